@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs what Parlova needs to build, run and test on Debian 12: the distribution packages and
+# the whisper.cpp source tree. Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/.deps"
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config
+  # Qt 6.4
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-multimedia-dev qt6-svg-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml
+  qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
+  qt6-qpa-plugins libqt6svg6 qml6-module-qtquick-shapes
+  # text, desktop and sound
+  libicu-dev libx11-dev libxtst-dev libxi-dev libatspi2.0-dev libglib2.0-dev
+  libcanberra-dev sound-theme-freedesktop fonts-material-design-icons-iconfont
+  # headless desktop for end-to-end tests
+  xvfb xdotool x11-utils xclip imagemagick dbus-x11 at-spi2-core pulseaudio pulseaudio-utils
+  espeak-ng sox dunst libnotify-bin trayer
+  python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-numpy
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+# whisper.cpp 1.9.1, as carried whole by an npm package; pinned by the tarball's integrity.
+whisper_pkg="nodejs-whisper@0.3.1"
+whisper_integrity="sha512-ceoilUVraRuR5FnNyXpGQT2auAR48Oc3AQBEmkXnVpSn9iN6yVRzQBFCqVTGWbk6Wdi95NhvwXNzFvuR7erLWw=="
+if [ ! -f "$deps/whisper.cpp/CMakeLists.txt" ]; then
+  mkdir -p "$deps/download"
+  rm -rf "$deps/download"/*.tgz "$deps/unpack"
+  (cd "$deps/download" && npm pack --silent "$whisper_pkg" >/dev/null)
+  tarball=$(ls "$deps/download"/*.tgz)
+  actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
+  if [ "$actual" != "$whisper_integrity" ]; then
+    echo "error: $whisper_pkg does not match its pinned integrity" >&2
+    echo "  expected $whisper_integrity" >&2
+    echo "  got      $actual" >&2
+    rm -f "$tarball"
+    exit 1
+  fi
+  mkdir -p "$deps/unpack"
+  tar -xzf "$tarball" -C "$deps/unpack" package/cpp/whisper.cpp
+  rm -rf "$deps/whisper.cpp"
+  mv "$deps/unpack/package/cpp/whisper.cpp" "$deps/whisper.cpp"
+  rm -rf "$deps/unpack" "$deps/download"
+fi

@@ -1,0 +1,20 @@
+#include "RecordingMode.h"
+
+QString rawValue(RecordingMode mode)
+{
+    switch (mode) {
+    case RecordingMode::holdToTalk: return QStringLiteral("Hold to Talk");
+    case RecordingMode::toggle: return QStringLiteral("Toggle");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+std::optional<RecordingMode> recordingModeFromRawValue(const QString& raw)
+{
+    for (RecordingMode mode : allRecordingModes) {
+        if (rawValue(mode) == raw)
+            return mode;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,6 @@
+#include "WhisperManager.h"
+
+WhisperManager::WhisperManager(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// The one place that picks the platform layer's implementations for the running desktop.
+// Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
+
+class UserDefaults;
+
+// The user's persistent store (owned by the caller).
+UserDefaults* createStandardUserDefaults();

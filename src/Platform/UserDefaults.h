@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// The user-defaults store: a persistent key-value store whose values keep their types.
+// Values are strings, bools, 64-bit integers, arrays (QVariantList), dictionaries
+// (QVariantMap of strings) and data (QByteArray). Every write takes effect at once.
+// Used on the main thread only.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    // The stored value with its type, or an invalid QVariant when the key is absent.
+    virtual QVariant object(const QString& key) const = 0;
+    virtual void setObject(const QString& key, const QVariant& value) = 0;
+
+    void setBool(const QString& key, bool value) { setObject(key, value); }
+    void setInteger(const QString& key, qint64 value) { setObject(key, value); }
+
+    std::optional<QString> string(const QString& key) const;
+    // Only meaningful after object() found the key.
+    bool boolValue(const QString& key) const;
+    // The array whole, whatever its elements are; checking them is the caller's task.
+    std::optional<QVariantList> array(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    // 0 when the key is absent or holds no number.
+    qint64 integer(const QString& key) const;
+
+    // The process-wide store the app uses, created on first use unless one was installed.
+    static UserDefaults& standard();
+    // Installs the store that standard() returns (tests install a fake); not owned.
+    static void setStandard(UserDefaults* defaults);
+};
