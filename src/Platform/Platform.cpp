@@ -1,22 +1,8 @@
 #include "Platform.h"
 
-#include "UserDefaults.h"
-
-#include <QHash>
-
-namespace {
-// Stand-in until the persistent store lands.
-class VolatileUserDefaults : public UserDefaults {
-public:
-    QVariant object(const QString& key) const override { return m_values.value(key); }
-    void setObject(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
-
-private:
-    QHash<QString, QVariant> m_values;
-};
-} // namespace
+#include "Linux/JsonFileUserDefaults.h"
 
 UserDefaults* createStandardUserDefaults()
 {
-    return new VolatileUserDefaults;
+    return new JsonFileUserDefaults(JsonFileUserDefaults::standardFilePath());
 }
