@@ -1,6 +1,10 @@
 #include "Platform.h"
 
 #include "UserDefaults.h"
+#include "Linux/LinuxAudioSource.h"
+#include "Linux/LinuxMicrophoneAuthorization.h"
+#include "Linux/LinuxSoundPlayer.h"
+#include "Linux/LinuxUserNotifier.h"
 
 #include <QHash>
 
@@ -19,4 +23,24 @@ private:
 UserDefaults* createStandardUserDefaults()
 {
     return new VolatileUserDefaults;
+}
+
+std::unique_ptr<AudioSource> createAudioSource()
+{
+    return std::make_unique<LinuxAudioSource>();
+}
+
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization()
+{
+    return std::make_unique<LinuxMicrophoneAuthorization>();
+}
+
+std::unique_ptr<SoundPlayer> createSoundPlayer()
+{
+    return std::make_unique<LinuxSoundPlayer>();
+}
+
+std::unique_ptr<UserNotifier> createUserNotifier()
+{
+    return std::make_unique<LinuxUserNotifier>();
 }
