@@ -139,6 +139,11 @@ QFuture<bool> AudioCaptureManager::requestPermission()
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> answer = promise->future();
     promise->start();
+    if (!m_authorization) {
+        promise->addResult(false);
+        promise->finish();
+        return answer;
+    }
     m_authorization->requestAccess([promise](bool granted) {
         promise->addResult(granted);
         promise->finish();
@@ -148,7 +153,7 @@ QFuture<bool> AudioCaptureManager::requestPermission()
 
 bool AudioCaptureManager::hasPermission() const
 {
-    return m_authorization->isAuthorized();
+    return m_authorization && m_authorization->isAuthorized();
 }
 
 // Audio thread.

@@ -90,7 +90,7 @@ std::optional<QString> LinuxAudioSource::start()
             m_io = nullptr;
             return;
         }
-        m_openedFormat = {double(m_format.sampleRate()), m_format.channelCount()};
+        m_openedFormat = m_format;
         QObject::connect(m_io, &QIODevice::readyRead, m_threadContext.get(), [this] { readAvailable(); });
     });
     return failure;
@@ -117,9 +117,9 @@ void LinuxAudioSource::readAvailable()
     if (!m_io)
         return;
     QByteArray bytes = m_partialFrame + m_io->readAll();
-    const int bytesPerFrame = m_format.bytesPerFrame();
-    const int bytesPerSample = m_format.bytesPerSample();
-    const int channels = m_format.channelCount();
+    const int bytesPerFrame = m_openedFormat.bytesPerFrame();
+    const int bytesPerSample = m_openedFormat.bytesPerSample();
+    const int channels = m_openedFormat.channelCount();
     if (bytesPerFrame <= 0 || channels <= 0)
         return;
     const qsizetype frames = bytes.size() / bytesPerFrame;
@@ -132,7 +132,7 @@ void LinuxAudioSource::readAvailable()
     for (qsizetype frame = 0; frame < frames; ++frame) {
         for (int channel = 0; channel < channels; ++channel) {
             const char* sample = data + frame * bytesPerFrame + channel * bytesPerSample;
-            m_pending[channel].append(m_format.normalizedSampleValue(sample));
+            m_pending[channel].append(m_openedFormat.normalizedSampleValue(sample));
         }
     }
     deliverFullBuffers();
@@ -144,7 +144,7 @@ void LinuxAudioSource::deliverFullBuffers()
         return;
     while (m_tap && !m_pending.isEmpty() && m_pending.first().size() >= m_tapFrameCount) {
         AudioInputBuffer buffer;
-        buffer.format = m_openedFormat;
+        buffer.format = {double(m_openedFormat.sampleRate()), m_openedFormat.channelCount()};
         buffer.channels.reserve(m_pending.size());
         for (QList<float>& channel : m_pending) {
             buffer.channels.append(channel.first(m_tapFrameCount));

@@ -42,7 +42,7 @@ private:
     // Worker thread only (installTap and removeTap also run there).
     std::unique_ptr<QAudioSource> m_audio;
     QIODevice* m_io = nullptr;
-    AudioInputFormat m_openedFormat;
+    QAudioFormat m_openedFormat;
     QByteArray m_partialFrame;
     QList<QList<float>> m_pending;
     int m_tapFrameCount = 0;
