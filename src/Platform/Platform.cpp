@@ -1,8 +1,32 @@
 #include "Platform.h"
 
 #include "Linux/JsonFileUserDefaults.h"
+#include "Linux/LinuxAudioSource.h"
+#include "Linux/LinuxMicrophoneAuthorization.h"
+#include "Linux/LinuxSoundPlayer.h"
+#include "Linux/LinuxUserNotifier.h"
 
 UserDefaults* createStandardUserDefaults()
 {
     return new JsonFileUserDefaults(JsonFileUserDefaults::standardFilePath());
+}
+
+std::unique_ptr<AudioSource> createAudioSource()
+{
+    return std::make_unique<LinuxAudioSource>();
+}
+
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization()
+{
+    return std::make_unique<LinuxMicrophoneAuthorization>();
+}
+
+std::unique_ptr<SoundPlayer> createSoundPlayer()
+{
+    return std::make_unique<LinuxSoundPlayer>();
+}
+
+std::unique_ptr<UserNotifier> createUserNotifier()
+{
+    return std::make_unique<LinuxUserNotifier>();
 }
