@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "Linux/LinuxProcessInfo.h"
 #include "UserDefaults.h"
 
 #include <QHash>
@@ -19,4 +20,9 @@ private:
 UserDefaults* createStandardUserDefaults()
 {
     return new VolatileUserDefaults;
+}
+
+ProcessInfo* createProcessInfo()
+{
+    return new LinuxProcessInfo;
 }
