@@ -25,6 +25,17 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    // The sockets outlive this object's members otherwise, and their disconnected handlers touch them.
+    const QList<QTcpSocket*> sockets = m_connections.keys();
+    m_connections.clear();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 QUrl LoopbackHttpServer::baseUrl() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()));
@@ -59,7 +70,7 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket)
     const QList<QByteArray> requestLine = connection.request.left(connection.request.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QString::fromUtf8(requestLine[1]) : QString();
     ++m_requests[path];
-    connection.response = m_responses.value(path, Response{404, {}, true, -1, 16 * 1024});
+    connection.response = m_responses.value(path, Response{404, {}, true, -1, 16 * 1024, 2});
 
     const Response& response = connection.response;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
@@ -88,5 +99,5 @@ void LoopbackHttpServer::sendNextChunk(QTcpSocket* socket)
     socket->write(response.body.mid(connection.sent, size));
     connection.sent += size;
     socket->flush();
-    QTimer::singleShot(2, socket, [this, socket] { sendNextChunk(socket); });
+    QTimer::singleShot(response.chunkDelayMs, socket, [this, socket] { sendNextChunk(socket); });
 }

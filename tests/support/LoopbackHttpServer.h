@@ -21,9 +21,11 @@ public:
         // Close the connection after this many body bytes (-1: send the whole body).
         qint64 cutAfter = -1;
         qint64 chunkSize = 16 * 1024;
+        int chunkDelayMs = 2;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
+    ~LoopbackHttpServer() override;
 
     bool isListening() const { return m_server.isListening(); }
     // http://127.0.0.1:<port>/
