@@ -291,10 +291,13 @@ void WhisperManager::receiveData(QNetworkReply* reply)
     Download& download = m_downloadTasks[*modelId];
     const QByteArray data = reply->readAll();
     const std::optional<int> status = httpStatus(reply);
-    if (status && !isSuccess(*status))
-        return; // an error page, not the model
-    if (download.file->write(data) != data.size())
+    if ((status && !isSuccess(*status)) || !download.writeError.isEmpty())
+        return; // an error page, not the model, or a file that can no longer be saved
+    if (download.file->write(data) != data.size()) {
+        download.writeError = download.file->errorString();
         download.file->cancelWriting();
+        return;
+    }
     download.bytesWritten += data.size();
 }
 
@@ -303,8 +306,10 @@ void WhisperManager::receiveProgress(QNetworkReply* reply, qint64 bytesReceived,
     const std::optional<QString> modelId = modelIdOf(reply);
     if (!modelId)
         return;
-    // Without a reported size there is no fraction: the progress keeps its last value.
-    if (bytesTotal <= 0)
+    // Without a reported size there is no fraction: the progress keeps its last value. An error page's
+    // size is not the model's.
+    const std::optional<int> status = httpStatus(reply);
+    if (bytesTotal <= 0 || (status && !isSuccess(*status)))
         return;
     const double fraction = double(bytesReceived) / double(bytesTotal);
     if (!std::isfinite(fraction))
@@ -345,8 +350,8 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
         download.file->cancelWriting();
         setState(*modelId, ModelDownloadState::failed(transferError));
         logLine(QStringLiteral("[WhisperManager] Download failed: %1").arg(transferError));
-    } else if (!download.file->commit()) {
-        const QString error = download.file->errorString();
+    } else if (!download.writeError.isEmpty() || !download.file->commit()) {
+        const QString error = download.writeError.isEmpty() ? download.file->errorString() : download.writeError;
         setState(*modelId, ModelDownloadState::failed(error));
         logLine(QStringLiteral("[WhisperManager] Failed to save model: %1").arg(error));
     } else {

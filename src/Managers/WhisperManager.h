@@ -111,6 +111,7 @@ private:
         QPointer<QNetworkReply> reply;
         QSaveFile* file = nullptr; // owned; discarded unless committed
         qint64 bytesWritten = 0;
+        QString writeError; // the first failed write; the rest of the body is dropped
     };
 
     QVariantMap modelStatesMap() const;
