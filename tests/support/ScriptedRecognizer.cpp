@@ -47,7 +47,7 @@ bool ScriptedRecognizer::hasModel() const
 int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float* samples, int count)
 {
     const std::lock_guard lock(m_mutex);
-    m_runs.append({parameters, QList<float>(samples, samples + count)});
+    m_runs.append({parameters, QList<float>(samples, samples + count), QThread::currentThread()});
     const Answer answer = m_script.isEmpty() ? Answer{} : m_script.takeFirst();
     m_segments = answer.code == 0 ? answer.segments : QStringList();
     return answer.code;

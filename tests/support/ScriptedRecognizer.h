@@ -4,6 +4,7 @@
 #include "Core/RecognizerParameters.h"
 
 #include <QList>
+#include <QThread>
 
 #include <mutex>
 
@@ -18,6 +19,7 @@ public:
     struct Run {
         RecognizerParameters parameters;
         QList<float> samples;
+        QThread* thread = nullptr;
     };
 
     // The results of the coming runs, in order.

@@ -434,6 +434,29 @@ private slots:
         QCOMPARE(received, (QStringList{"|one two|partial", "one two|three|partial"}));
     }
 
+    void errorAfterATrimRetriesWithTheNextChunk()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" full"}}, Answer{{}, 2}});
+        engine.context->startStreaming([](const TranscriptionSegment&) {});
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::maxWindowSamples))));
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        // The failed pass trimmed the window; its new audio still counts as unprocessed.
+        QVERIFY(settle(engine.context->addAudioSamples(samples(100))));
+        QCOMPARE(engine.recognizer->runs().size(), 3);
+    }
+
+    void stopReleasesTheCallback()
+    {
+        Engine engine = loadedEngine();
+        auto owner = std::make_shared<int>(0);
+        engine.context->startStreaming([owner](const TranscriptionSegment&) { ++*owner; });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(*owner, 1);
+        engine.context->stopStreaming().waitForFinished();
+        QCOMPARE(owner.use_count(), 1);
+    }
+
     void stoppedStreamIgnoresAudio()
     {
         Engine engine = loadedEngine();
@@ -489,6 +512,29 @@ private slots:
         // Afterwards all audio counts as processed.
         QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize - 1))));
         QCOMPARE(engine.recognizer->runs().size(), 3);
+    }
+
+    void workRunsOffTheMainThreadAndAnswersOnIt()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" done"}}});
+        QThread* answeredOn = nullptr;
+        QString text;
+        auto answered = engine.context->transcribe(samples(1600)).then(this, [&](const QString& result) {
+            answeredOn = QThread::currentThread();
+            text = result;
+        });
+        QVERIFY(settle(answered));
+        QCOMPARE(text, QStringLiteral("done"));
+        QCOMPARE(answeredOn, thread());
+        QVERIFY(engine.recognizer->runs()[0].thread != thread());
+
+        std::optional<QString> failedWith;
+        auto failed = engine.context->loadModel(modelPath + ".missing")
+                          .then(this, [] {})
+                          .onFailed(this, [&](const WhisperContextError& error) { failedWith = error.caseName(); });
+        QVERIFY(settle(failed));
+        QCOMPARE(failedWith, QStringLiteral("modelNotFound"));
     }
 
     void pendingWorkKeepsTheEngineAlive()
