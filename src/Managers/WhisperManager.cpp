@@ -249,7 +249,7 @@ void WhisperManager::downloadModel(const QString& modelId, ProgressHandler progr
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply* reply = m_downloadSession->get(request);
-    m_downloadTasks.insert(modelId, Download{reply, file, 0});
+    m_downloadTasks.insert(modelId, Download{reply, file, 0, {}});
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { receiveData(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, reply](qint64 received, qint64 total) { receiveProgress(reply, received, total); });

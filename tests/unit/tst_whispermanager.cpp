@@ -259,6 +259,16 @@ private slots:
         const QFuture<QString> text = f.manager->transcribe(QList<float>(16000, 0.f));
         QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 5000));
         QCOMPARE(text.result(), QStringLiteral("Planned text."));
+        {
+            // Streaming sets the language first, then starts on the engine.
+            StdoutCapture capture;
+            const QFuture<void> started = f.manager->startStreaming(QStringLiteral("de"), [](const TranscriptionSegment&) { });
+            QVERIFY(settle(started));
+            QVERIFY(settle(f.manager->stopStreaming()));
+            const QStringList lines = capture.lines();
+            QVERIFY2(lines.indexOf(QStringLiteral("[WhisperContext] Language set to: de")) == 0, qPrintable(lines.join('|')));
+            QVERIFY2(lines.size() >= 2, qPrintable(lines.join('|')));
+        }
 
         {
             StdoutCapture capture;
