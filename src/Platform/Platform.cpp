@@ -5,6 +5,7 @@
 #include "Linux/LinuxMicrophoneAuthorization.h"
 #include "Linux/LinuxSoundPlayer.h"
 #include "Linux/LinuxUserNotifier.h"
+#include "Linux/LinuxProcessInfo.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -29,4 +30,9 @@ std::unique_ptr<SoundPlayer> createSoundPlayer()
 std::unique_ptr<UserNotifier> createUserNotifier()
 {
     return std::make_unique<LinuxUserNotifier>();
+}
+
+ProcessInfo* createProcessInfo()
+{
+    return new LinuxProcessInfo;
 }

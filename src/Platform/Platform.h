@@ -8,6 +8,7 @@
 class AudioSource;
 class MicrophoneAuthorization;
 class SoundPlayer;
+class ProcessInfo;
 class UserDefaults;
 class UserNotifier;
 
@@ -21,3 +22,5 @@ std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization();
 std::unique_ptr<SoundPlayer> createSoundPlayer();
 // The desktop's notification service.
 std::unique_ptr<UserNotifier> createUserNotifier();
+// Processor count and call stack of this process (owned by the caller).
+ProcessInfo* createProcessInfo();
