@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class ProcessInfo;
 class Recognizer;
@@ -64,7 +63,8 @@ public:
     // One pass over a whole recording. Never fails: the empty string on every failure.
     QFuture<QString> transcribe(const QList<float>& samples);
 
-    // Starts a streaming run; each pass hands its segment to callback on the main thread.
+    // Starts a streaming run; each pass hands its segment to callback on the main thread (the
+    // QCoreApplication's thread; without an application object, on the engine's worker).
     QFuture<void> startStreaming(SegmentCallback callback);
     // Appends audio; finishes after the pass it started, if any, has delivered its segment.
     QFuture<void> addAudioSamples(const QList<float>& samples);
