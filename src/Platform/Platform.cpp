@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "GlobalHotkey.h"
+#include "Linux/X11GlobalHotkey.h"
 #include "UserDefaults.h"
 
 #include <QHash>
@@ -19,4 +21,9 @@ private:
 UserDefaults* createStandardUserDefaults()
 {
     return new VolatileUserDefaults;
+}
+
+std::unique_ptr<GlobalHotkey> createGlobalHotkey()
+{
+    return std::make_unique<X11GlobalHotkey>();
 }
