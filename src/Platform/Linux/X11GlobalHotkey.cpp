@@ -171,9 +171,7 @@ int X11GlobalHotkey::registerHotkey(quint32 keyCode, quint32 modifiers)
             trap.sync(m_display);
         }
     }
-    // XSync may have read events that the socket will not announce again.
-    if (XQLength(m_display) > 0)
-        QMetaObject::invokeMethod(this, &X11GlobalHotkey::readEvents, Qt::QueuedConnection);
+    readEventsLater();
     if (error != Success)
         return error == BadAccess ? taken : refused;
 
@@ -186,9 +184,13 @@ void X11GlobalHotkey::unregisterHotkey()
 {
     if (!m_grabbedKeycode)
         return;
-    for (unsigned int variant : m_lockVariants)
-        XUngrabKey(m_display, m_grabbedKeycode, m_grabbedState | variant, m_root);
-    XFlush(m_display);
+    {
+        ErrorTrap trap(m_display);
+        for (unsigned int variant : m_lockVariants)
+            XUngrabKey(m_display, m_grabbedKeycode, m_grabbedState | variant, m_root);
+        trap.sync(m_display);
+    }
+    readEventsLater();
     m_grabbedKeycode = 0;
     m_grabbedState = 0;
 }
@@ -197,10 +199,13 @@ bool X11GlobalHotkey::releaseKeyboardGrab()
 {
     if (!m_display || !m_heldKeycode || m_xinputOpcode < 0)
         return false;
+    selectRawKeyReleases(true);
     if (!m_watchingRawRelease)
-        selectRawKeyReleases(true);
+        return false;
+    // Synchronously, so that keys synthesized next find the keyboard free.
     XUngrabKeyboard(m_display, CurrentTime);
-    XFlush(m_display);
+    XSync(m_display, False);
+    readEventsLater();
     return true;
 }
 
@@ -215,9 +220,22 @@ void X11GlobalHotkey::selectRawKeyReleases(bool select)
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = sizeof(bits);
     mask.mask = bits;
-    XISelectEvents(m_display, m_root, &mask, 1);
-    XFlush(m_display);
-    m_watchingRawRelease = select;
+    int error = Success;
+    {
+        ErrorTrap trap(m_display);
+        XISelectEvents(m_display, m_root, &mask, 1);
+        error = trap.sync(m_display);
+    }
+    readEventsLater();
+    if (error == Success)
+        m_watchingRawRelease = select;
+}
+
+void X11GlobalHotkey::readEventsLater()
+{
+    // A round trip may have read events that the socket will not announce again.
+    if (XQLength(m_display) > 0)
+        QMetaObject::invokeMethod(this, &X11GlobalHotkey::readEvents, Qt::QueuedConnection);
 }
 
 void X11GlobalHotkey::readEvents()

@@ -28,6 +28,7 @@ private:
     void findModifierMasks();
     int xKeycode(quint32 keyCode) const;
     void readEvents();
+    void readEventsLater();
     void handleEvent(_XEvent& event);
     void finishPress();
     void selectRawKeyReleases(bool select);
