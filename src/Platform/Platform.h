@@ -5,11 +5,22 @@
 // The one place that picks the platform layer's implementations for the running desktop.
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
+class AudioSource;
 class GlobalHotkey;
+class MicrophoneAuthorization;
+class SoundPlayer;
 class UserDefaults;
+class UserNotifier;
 
 // The user's persistent store (owned by the caller).
 UserDefaults* createStandardUserDefaults();
 
+// The default microphone as an audio source.
+std::unique_ptr<AudioSource> createAudioSource();
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization();
+// The desktop's feedback sounds.
+std::unique_ptr<SoundPlayer> createSoundPlayer();
+// The desktop's notification service.
+std::unique_ptr<UserNotifier> createUserNotifier();
 // The desktop's system-wide hotkey.
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();

@@ -79,7 +79,7 @@ private slots:
         {
             StdoutCapture capture;
             m_manager->registerHotkey();
-            QCOMPARE(capture.lines(), QStringList{"[HotkeyManager] Registered hotkey: ⌥Space"});
+            QCOMPARE(capture.finish(), QStringList{"[HotkeyManager] Registered hotkey: ⌥Space"});
         }
         for (int round = 1; round <= 2; ++round) {
             xdotool({"keydown", "alt+space"});
@@ -194,7 +194,7 @@ private slots:
         {
             StdoutCapture capture;
             m_manager->registerHotkey();
-            QCOMPARE(capture.lines(), QStringList{"[HotkeyManager] Failed to register hotkey: -3"});
+            QCOMPARE(capture.finish(), QStringList{"[HotkeyManager] Failed to register hotkey: -3"});
         }
         xdotool({"key", "alt+space"});
         settle();
@@ -205,7 +205,7 @@ private slots:
         {
             StdoutCapture capture;
             m_manager->updateHotkey(49, 2048);
-            QCOMPARE(capture.lines(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
+            QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
                                                    "[HotkeyManager] Registered hotkey: ⌘⇧S",
                                                    "[HotkeyManager] Updated hotkey to: ⌘⇧S"}));
         }
@@ -225,7 +225,7 @@ private slots:
     {
         StdoutCapture capture;
         m_manager->updateHotkey(52, 2048);
-        QCOMPARE(capture.lines(), (QStringList{"[HotkeyManager] Failed to register hotkey: -2",
+        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -2",
                                                "[HotkeyManager] Registered hotkey: ⌥Space",
                                                "[HotkeyManager] Updated hotkey to: ⌥Space"}));
     }

@@ -1,43 +1,43 @@
 #include "StdoutCapture.h"
 
-#include <QFile>
-
 #include <cstdio>
 #include <unistd.h>
 
 StdoutCapture::StdoutCapture()
 {
+    std::fflush(stdout);
     if (!m_file.open())
         return;
-    std::fflush(stdout);
-    m_savedStdout = dup(STDOUT_FILENO);
-    dup2(m_file.handle(), STDOUT_FILENO);
+    m_savedStdout = ::dup(STDOUT_FILENO);
+    ::dup2(m_file.handle(), STDOUT_FILENO);
 }
 
 StdoutCapture::~StdoutCapture()
 {
+    finish();
+}
+
+QByteArray StdoutCapture::text()
+{
     if (m_savedStdout < 0)
-        return;
-    const QByteArray text = captured();
-    dup2(m_savedStdout, STDOUT_FILENO);
-    close(m_savedStdout);
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return m_captured;
     std::fflush(stdout);
+    m_file.seek(0);
+    return m_file.readAll();
 }
 
-QByteArray StdoutCapture::captured() const
+QStringList StdoutCapture::lines()
 {
-    std::fflush(stdout);
-    QFile file(m_file.fileName());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return QString::fromUtf8(text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QStringList StdoutCapture::lines() const
+QStringList StdoutCapture::finish()
 {
-    QString text = QString::fromUtf8(captured());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    if (m_savedStdout >= 0) {
+        m_captured = text();
+        ::dup2(m_savedStdout, STDOUT_FILENO);
+        ::close(m_savedStdout);
+        m_savedStdout = -1;
+    }
+    return QString::fromUtf8(m_captured).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

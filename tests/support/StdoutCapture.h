@@ -1,24 +1,28 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTemporaryFile>
 
-// Captures what the process writes to standard output while it lives. On destruction standard
-// output is restored and the captured text passed on to it, so that nothing is lost.
+// Sends the process's standard output to a temporary file from construction until finish() or
+// destruction, so tests can read the log lines the code under test wrote.
 class StdoutCapture {
 public:
     StdoutCapture();
     ~StdoutCapture();
-
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
-    // The lines written so far, without their line breaks.
-    QStringList lines() const;
+    // Everything written so far.
+    QByteArray text();
+    // The lines written so far, without their line breaks; empty lines are left out.
+    QStringList lines();
+    // Restores standard output and returns the lines; finish before asserting, so that a failing
+    // test's own output is not captured.
+    QStringList finish();
 
 private:
-    QByteArray captured() const;
-
     QTemporaryFile m_file;
     int m_savedStdout = -1;
+    QByteArray m_captured;
 };

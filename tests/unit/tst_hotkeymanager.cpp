@@ -103,7 +103,7 @@ private slots:
             m_hotkey->refuse(49, 2048);
         StdoutCapture capture;
         manager->registerHotkey();
-        QCOMPARE(capture.lines(), QStringList{line});
+        QCOMPARE(capture.finish(), QStringList{line});
         QCOMPARE(m_hotkey->attempts(), (QList<FakeGlobalHotkey::Combination>{{49u, 2048u}}));
         QCOMPARE(m_hotkey->isRegistered(), !refused);
         QVERIFY(!m_defaults->object(keyCodeKey).isValid());
@@ -118,7 +118,7 @@ private slots:
         QSignalSpy modifiers(manager.get(), &HotkeyManager::currentModifiersChanged);
         StdoutCapture capture;
         manager->updateHotkey(1, 768);
-        QCOMPARE(capture.lines(), (QStringList{"[HotkeyManager] Registered hotkey: ⌘⇧S",
+        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Registered hotkey: ⌘⇧S",
                                                "[HotkeyManager] Updated hotkey to: ⌘⇧S"}));
         QCOMPARE(m_hotkey->registeredCombination(), (FakeGlobalHotkey::Combination{1u, 768u}));
         QCOMPARE(m_defaults->object(keyCodeKey), QVariant(qint64(1)));
@@ -158,7 +158,7 @@ private slots:
         QSignalSpy display(manager.get(), &HotkeyManager::hotkeyDisplayStringChanged);
         StdoutCapture capture;
         manager->updateHotkey(1, 768);
-        QCOMPARE(capture.lines(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
+        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
                                                "[HotkeyManager] Registered hotkey: ⌃F1",
                                                "[HotkeyManager] Updated hotkey to: ⌃F1"}));
         QVERIFY(m_hotkey->isRegistered());
