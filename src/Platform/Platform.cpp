@@ -6,6 +6,7 @@
 #include "Linux/LinuxSoundPlayer.h"
 #include "Linux/LinuxUserNotifier.h"
 #include "Linux/LinuxProcessInfo.h"
+#include "Linux/X11GlobalHotkey.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -35,4 +36,9 @@ std::unique_ptr<UserNotifier> createUserNotifier()
 ProcessInfo* createProcessInfo()
 {
     return new LinuxProcessInfo;
+}
+
+std::unique_ptr<GlobalHotkey> createGlobalHotkey()
+{
+    return std::make_unique<X11GlobalHotkey>();
 }

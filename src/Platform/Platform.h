@@ -6,6 +6,7 @@
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
 class AudioSource;
+class GlobalHotkey;
 class MicrophoneAuthorization;
 class SoundPlayer;
 class ProcessInfo;
@@ -24,3 +25,5 @@ std::unique_ptr<SoundPlayer> createSoundPlayer();
 std::unique_ptr<UserNotifier> createUserNotifier();
 // Processor count and call stack of this process (owned by the caller).
 ProcessInfo* createProcessInfo();
+// The desktop's system-wide hotkey.
+std::unique_ptr<GlobalHotkey> createGlobalHotkey();
