@@ -2,6 +2,10 @@
 
 #include "UserDefaults.h"
 
+#include "Linux/AtspiAccessibility.h"
+#include "Linux/ClipboardPasteboard.h"
+#include "Linux/XTestKeySynthesizer.h"
+
 #include <QHash>
 
 namespace {
@@ -19,4 +23,19 @@ private:
 UserDefaults* createStandardUserDefaults()
 {
     return new VolatileUserDefaults;
+}
+
+std::unique_ptr<Accessibility> createAccessibility()
+{
+    return std::make_unique<AtspiAccessibility>();
+}
+
+std::unique_ptr<KeySynthesizer> createKeySynthesizer()
+{
+    return std::make_unique<XTestKeySynthesizer>();
+}
+
+std::unique_ptr<Pasteboard> createPasteboard()
+{
+    return std::make_unique<ClipboardPasteboard>();
 }
