@@ -228,8 +228,9 @@ AtspiAccessible* AtspiAccessibility::application(qint64 pid) const
 
 AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* application, bool activeWindowsOnly) const
 {
-    // States change with every keystroke in the application; never answer from a cache.
-    atspi_accessible_set_cache_mask(application, ATSPI_CACHE_NONE);
+    // States change with every keystroke in the application: drop what was cached of it before.
+    // (Turning the cache off instead makes libatspi call out from inside its own event dispatch,
+    // which deadlocks.)
     atspi_accessible_clear_cache(application);
     int budget = searchBudget;
     const int count = atspi_accessible_get_child_count(application, nullptr);
