@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 
 // Text typed into real Qt and GTK text fields on the headless desktop: through the accessibility
 // bus, and through the clipboard with the user's clipboard put back afterwards.
@@ -150,6 +151,53 @@ private slots:
         QVERIFY2(target.waitForText(u"Hello wörld!"_qs), qPrintable(target.text()));
 
         QTRY_COMPARE_WITH_TIMEOUT(run("xclip", {"-o", "-selection", "clipboard", "-t", type}), data, 5000);
+    }
+
+    void anotherApplicationTakingTheClipboardCountsAsAChange()
+    {
+        const std::unique_ptr<Pasteboard> pasteboard = createPasteboard();
+        pasteboard->setString("ours");
+        const quint64 ours = pasteboard->changeCount();
+        QCOMPARE(run("xclip", {"-o", "-selection", "clipboard"}), QByteArray("ours"));
+        QCOMPARE(pasteboard->changeCount(), ours);
+
+        ClipboardOwner owner("UTF8_STRING", "theirs");
+        QVERIFY(pasteboard->changeCount() != ours);
+    }
+
+    // A synchronous call into our own process would wait for the event loop it blocks.
+    void neverSearchesItsOwnProcess()
+    {
+        TextTarget target(Toolkit::qt, {"--text", "elsewhere"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        run("xdotool", {"windowfocus", "--sync", QString::number(window.winId())});
+        const std::unique_ptr<Accessibility> accessibility = createAccessibility();
+
+        QCOMPARE(accessibility->frontmostApplicationPid(), QCoreApplication::applicationPid());
+        QCOMPARE(accessibility->focusedElement(), nullptr);
+        QCOMPARE(accessibility->focusedElementOfApplication(QCoreApplication::applicationPid()), nullptr);
+    }
+
+    void trustFollowsTheAccessibilityBus()
+    {
+        const std::unique_ptr<Accessibility> accessibility = createAccessibility();
+        const auto setEnabled = [](bool enabled) {
+            run("gdbus", {"call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
+                             "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
+                             enabled ? "<true>" : "<false>"});
+        };
+        setEnabled(false);
+        const bool trustedWhileDisabled = accessibility->isProcessTrusted();
+        accessibility->requestTrust();
+        const bool trustedAfterRequest = accessibility->isProcessTrusted();
+        setEnabled(true);
+
+        QVERIFY(!trustedWhileDisabled);
+        QVERIFY(trustedAfterRequest);
     }
 
     void erasesBackwardsEvenWithAModifierHeld()
