@@ -1,28 +1,43 @@
 #include "Platform.h"
 
-#include "UserDefaults.h"
-
 #include "Linux/AtspiAccessibility.h"
 #include "Linux/ClipboardPasteboard.h"
+#include "Linux/JsonFileUserDefaults.h"
+#include "Linux/LinuxAudioSource.h"
+#include "Linux/LinuxMicrophoneAuthorization.h"
+#include "Linux/LinuxSoundPlayer.h"
+#include "Linux/LinuxUserNotifier.h"
+#include "Linux/LinuxProcessInfo.h"
 #include "Linux/XTestKeySynthesizer.h"
-
-#include <QHash>
-
-namespace {
-// Stand-in until the persistent store lands.
-class VolatileUserDefaults : public UserDefaults {
-public:
-    QVariant object(const QString& key) const override { return m_values.value(key); }
-    void setObject(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
-
-private:
-    QHash<QString, QVariant> m_values;
-};
-} // namespace
 
 UserDefaults* createStandardUserDefaults()
 {
-    return new VolatileUserDefaults;
+    return new JsonFileUserDefaults(JsonFileUserDefaults::standardFilePath());
+}
+
+std::unique_ptr<AudioSource> createAudioSource()
+{
+    return std::make_unique<LinuxAudioSource>();
+}
+
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization()
+{
+    return std::make_unique<LinuxMicrophoneAuthorization>();
+}
+
+std::unique_ptr<SoundPlayer> createSoundPlayer()
+{
+    return std::make_unique<LinuxSoundPlayer>();
+}
+
+std::unique_ptr<UserNotifier> createUserNotifier()
+{
+    return std::make_unique<LinuxUserNotifier>();
+}
+
+ProcessInfo* createProcessInfo()
+{
+    return new LinuxProcessInfo;
 }
 
 std::unique_ptr<Accessibility> createAccessibility()

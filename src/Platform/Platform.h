@@ -1,17 +1,33 @@
 #pragma once
 
+#include <memory>
+
 // The one place that picks the platform layer's implementations for the running desktop.
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
-#include <memory>
+class AudioSource;
+class MicrophoneAuthorization;
+class SoundPlayer;
+class ProcessInfo;
+class UserDefaults;
+class UserNotifier;
+
+// The user's persistent store (owned by the caller).
+UserDefaults* createStandardUserDefaults();
+
+// The default microphone as an audio source.
+std::unique_ptr<AudioSource> createAudioSource();
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization();
+// The desktop's feedback sounds.
+std::unique_ptr<SoundPlayer> createSoundPlayer();
+// The desktop's notification service.
+std::unique_ptr<UserNotifier> createUserNotifier();
+// Processor count and call stack of this process (owned by the caller).
+ProcessInfo* createProcessInfo();
 
 class Accessibility;
 class KeySynthesizer;
 class Pasteboard;
-class UserDefaults;
-
-// The user's persistent store (owned by the caller).
-UserDefaults* createStandardUserDefaults();
 
 // The desktop's accessibility interface (AT-SPI 2).
 std::unique_ptr<Accessibility> createAccessibility();

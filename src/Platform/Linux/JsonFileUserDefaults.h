@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/UserDefaults.h"
+
+#include <QHash>
+
+// The user-defaults store kept as a small JSON file, by default "Parlova/settings.json" in the
+// user's configuration folder. The whole file is read once at creation and replaced atomically
+// at every write, so each write is on disk before setObject() returns.
+//
+// Every value is stored with its type, as a one-member object named after the type:
+//   {"string": "Toggle"}  {"bool": true}  {"integer": 49}  {"double": 0.5}  {"data": "<base64>"}
+//   {"array": [<value>, ...]}  {"dictionary": {"<key>": <value>, ...}}
+// so a bool reads back as a bool, a one-element or empty array as an array, and data as data.
+// An unreadable or corrupt file starts the store empty; a value that cannot be decoded reads as
+// absent while the other keys keep theirs.
+class JsonFileUserDefaults : public UserDefaults {
+public:
+    explicit JsonFileUserDefaults(const QString& filePath);
+
+    // The file the app's store lives in.
+    static QString standardFilePath();
+
+    QString filePath() const { return m_filePath; }
+
+    QVariant object(const QString& key) const override;
+    // An invalid QVariant removes the key; a value of a type the store cannot keep is refused.
+    void setObject(const QString& key, const QVariant& value) override;
+
+private:
+    void load();
+    bool save() const;
+
+    QString m_filePath;
+    QHash<QString, QVariant> m_values;
+};

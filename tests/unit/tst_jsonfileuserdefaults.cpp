@@ -1,0 +1,258 @@
+#include "Platform/Linux/JsonFileUserDefaults.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// One value of every kind the app stores, with the value and type it must read back as.
+struct Sample {
+    const char* key;
+    QVariant written;
+    QVariant readBack;
+};
+
+QList<Sample> samples()
+{
+    const QByteArray binary("\x00\xff\x10payload\x80", 11);
+    return {
+        {"bool.true", true, true},
+        {"bool.false", false, false},
+        {"integer.zero", 0, qint64(0)},
+        {"integer.negative", -42, qint64(-42)},
+        {"integer.keyCode", qint64(49), qint64(49)},
+        {"integer.uint32Max", qint64(quint32(0xFFFFFFFF)), qint64(4294967295LL)},
+        {"integer.beyondDouble", qint64((1LL << 53) + 1), qint64((1LL << 53) + 1)},
+        {"string.raw", QStringLiteral("Hold to Talk"), QStringLiteral("Hold to Talk")},
+        {"string.empty", QString(""), QString("")},
+        {"string.unicode", QStringLiteral("Zażółć 👍🏽 \"quoted\"\n"), QStringLiteral("Zażółć 👍🏽 \"quoted\"\n")},
+        {"array.oneString", QStringList{"Small"}, QVariantList{"Small"}},
+        {"array.empty", QStringList{}, QVariantList{}},
+        {"array.mixed", QVariantList{"word", 3, true}, QVariantList{"word", qint64(3), true}},
+        {"dictionary.strings", QVariantMap{{"Large", "medium-q5_0"}, {"Small", "base"}},
+         QVariantMap{{"Large", "medium-q5_0"}, {"Small", "base"}}},
+        {"dictionary.empty", QVariantMap{}, QVariantMap{}},
+        {"data.binary", binary, binary},
+        {"data.json", QByteArray("[{\"id\":\"A\"}]"), QByteArray("[{\"id\":\"A\"}]")},
+        {"data.empty", QByteArray(""), QByteArray("")},
+    };
+}
+
+void writeSamples(const QString& path)
+{
+    JsonFileUserDefaults store(path);
+    for (const Sample& sample : samples())
+        store.setObject(QString::fromLatin1(sample.key), sample.written);
+}
+
+void verifyReadBack(const UserDefaults& store, const QString& key, const QVariant& expected)
+{
+    const QVariant actual = store.object(key);
+    QCOMPARE(actual.typeId(), expected.typeId());
+    QCOMPARE(actual, expected);
+
+    // The typed reads the app relies on see the value too, and only as its own kind.
+    switch (expected.typeId()) {
+    case QMetaType::Bool:
+        QCOMPARE(store.boolValue(key), expected.toBool());
+        break;
+    case QMetaType::LongLong:
+        QCOMPARE(store.integer(key), expected.toLongLong());
+        QVERIFY(!store.string(key));
+        break;
+    case QMetaType::QString:
+        QCOMPARE(store.string(key), expected.toString());
+        QVERIFY(!store.data(key));
+        break;
+    case QMetaType::QVariantList:
+        QCOMPARE(store.array(key), expected.toList());
+        QVERIFY(!store.string(key));
+        break;
+    case QMetaType::QVariantMap:
+        QCOMPARE(store.dictionary(key), expected.toMap());
+        QVERIFY(!store.array(key));
+        break;
+    case QMetaType::QByteArray:
+        QCOMPARE(store.data(key), expected.toByteArray());
+        QVERIFY(!store.string(key));
+        break;
+    default:
+        QFAIL("unexpected sample type");
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+class TestJsonFileUserDefaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_otherProcessFile = m_dir.filePath(QStringLiteral("other-process/settings.json"));
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--write-samples"), m_otherProcessFile});
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+
+        m_sameRunFile = m_dir.filePath(QStringLiteral("same-run.json"));
+        m_sameRun = std::make_unique<JsonFileUserDefaults>(m_sameRunFile);
+        for (const Sample& sample : samples())
+            m_sameRun->setObject(QString::fromLatin1(sample.key), sample.written);
+    }
+
+    void valuesKeepTheirTypes_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("expected");
+        for (const Sample& sample : samples())
+            QTest::newRow(sample.key) << QString::fromLatin1(sample.key) << sample.readBack;
+    }
+
+    void valuesKeepTheirTypes()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, expected);
+
+        // Written by another process that has exited: what a restart sees.
+        verifyReadBack(JsonFileUserDefaults(m_otherProcessFile), key, expected);
+        if (QTest::currentTestFailed())
+            return;
+        // The same run, through the store that wrote it.
+        verifyReadBack(*m_sameRun, key, expected);
+    }
+
+    void absentKeys()
+    {
+        const JsonFileUserDefaults store(m_otherProcessFile);
+        const QString key = QStringLiteral("never.written");
+        QVERIFY(!store.object(key).isValid());
+        QCOMPARE(store.integer(key), 0);
+        QVERIFY(!store.string(key));
+        QVERIFY(!store.array(key));
+        QVERIFY(!store.dictionary(key));
+        QVERIFY(!store.data(key));
+    }
+
+    void laterWritesReplaceEarlierOnes()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("overwrite.json"));
+        {
+            JsonFileUserDefaults store(path);
+            store.setObject(QStringLiteral("parlova.selectedModel"), QStringLiteral("Small"));
+            store.setBool(QStringLiteral("parlova.playSounds"), true);
+            store.setObject(QStringLiteral("parlova.selectedModel"), QStringLiteral("Large"));
+            store.setBool(QStringLiteral("parlova.playSounds"), false);
+        }
+        const JsonFileUserDefaults reopened(path);
+        QCOMPARE(reopened.string(QStringLiteral("parlova.selectedModel")), QStringLiteral("Large"));
+        QCOMPARE(reopened.object(QStringLiteral("parlova.playSounds")), QVariant(false));
+    }
+
+    void unreadableFileStartsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("parlova.playSounds=true\n");
+        QTest::newRow("truncated") << QByteArray("{\"parlova.playSounds\": {\"bool\": tr");
+        QTest::newRow("top-level array") << QByteArray("[{\"bool\": true}]");
+        QTest::newRow("binary") << QByteArray("\x00\x01\xfe\xff", 4);
+    }
+
+    void unreadableFileStartsEmpty()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = m_dir.filePath(QStringLiteral("corrupt-%1.json").arg(QTest::currentDataTag()));
+        writeFile(path, content);
+
+        JsonFileUserDefaults store(path);
+        QVERIFY(!store.object(QStringLiteral("parlova.playSounds")).isValid());
+
+        // The first write leaves a readable file behind.
+        store.setBool(QStringLiteral("parlova.playSounds"), false);
+        QCOMPARE(JsonFileUserDefaults(path).object(QStringLiteral("parlova.playSounds")), QVariant(false));
+    }
+
+    void malformedValueReadsAsAbsentAndOthersSurvive_data()
+    {
+        QTest::addColumn<QByteArray>("malformed");
+        QTest::newRow("untagged") << QByteArray("true");
+        QTest::newRow("unknown tag") << QByteArray("{\"date\": 5}");
+        QTest::newRow("two tags") << QByteArray("{\"bool\": true, \"string\": \"x\"}");
+        QTest::newRow("tag of wrong kind") << QByteArray("{\"integer\": \"49\"}");
+        QTest::newRow("fractional integer") << QByteArray("{\"integer\": 1.5}");
+        QTest::newRow("bad base64") << QByteArray("{\"data\": \"**not base64**\"}");
+        QTest::newRow("bad array element") << QByteArray("{\"array\": [{\"string\": \"a\"}, 5]}");
+    }
+
+    void malformedValueReadsAsAbsentAndOthersSurvive()
+    {
+        QFETCH(QByteArray, malformed);
+        const QString path = m_dir.filePath(QStringLiteral("malformed.json"));
+        writeFile(path, "{\"parlova.playSounds\": {\"bool\": false}, \"parlova.bad\": " + malformed + "}");
+
+        const JsonFileUserDefaults store(path);
+        QVERIFY(!store.object(QStringLiteral("parlova.bad")).isValid());
+        QCOMPARE(store.object(QStringLiteral("parlova.playSounds")), QVariant(false));
+    }
+
+    void createsItsFolderAndKeepsTheFilePrivate()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("a/b/settings.json"));
+        JsonFileUserDefaults store(path);
+        store.setObject(QStringLiteral("parlova.customDictionary"), QStringList{"Qt"});
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    void unwritableLocationKeepsValuesForThisRun()
+    {
+        const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
+        writeFile(blocker, "a file where the folder should be");
+        JsonFileUserDefaults store(blocker + QStringLiteral("/settings.json"));
+        store.setBool(QStringLiteral("parlova.playSounds"), false);
+        QCOMPARE(store.object(QStringLiteral("parlova.playSounds")), QVariant(false));
+    }
+
+    void standardFileLivesInTheConfigFolder()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                 + QStringLiteral("/Parlova/settings.json");
+        QCOMPARE(JsonFileUserDefaults::standardFilePath(), expected);
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_otherProcessFile;
+    QString m_sameRunFile;
+    std::unique_ptr<JsonFileUserDefaults> m_sameRun;
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The second process: write every sample and exit.
+    if (argc == 3 && qstrcmp(argv[1], "--write-samples") == 0) {
+        writeSamples(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    TestJsonFileUserDefaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_jsonfileuserdefaults.moc"

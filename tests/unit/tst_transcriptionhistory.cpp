@@ -1,0 +1,263 @@
+#include "Core/AppState.h"
+#include "Platform/Fake/MemoryUserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString historyKey = QStringLiteral("parlova.transcriptionHistory");
+
+// Unix time of 1 January 2001 00:00:00 UTC.
+constexpr qint64 referenceDateUnixSeconds = 978307200;
+
+QByteArray storedEntries(int count)
+{
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i) {
+        entries.append(QJsonObject{
+            {"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {"text", QStringLiteral("entry %1").arg(i)},
+            {"timestamp", 700000000.0 - i},
+        });
+    }
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray storedArray(const MemoryUserDefaults& defaults)
+{
+    const QVariant stored = defaults.object(historyKey);
+    if (stored.typeId() != QMetaType::QByteArray)
+        return {};
+    return QJsonDocument::fromJson(stored.toByteArray()).array();
+}
+
+} // namespace
+
+class TestTranscriptionHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void additionIsStoredInTheKeptFormat()
+    {
+        MemoryUserDefaults defaults;
+        AppState state(defaults);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        state.addToHistory(QStringLiteral("  Hello world.\n"));
+
+        const QVariant stored = defaults.object(historyKey);
+        QCOMPARE(stored.typeId(), QMetaType::QByteArray);
+        const QByteArray json = stored.toByteArray();
+        QCOMPARE(json, QJsonDocument::fromJson(json).toJson(QJsonDocument::Compact));
+
+        const QJsonArray entries = QJsonDocument::fromJson(json).array();
+        QCOMPARE(entries.size(), 1);
+        const QJsonObject entry = entries.first().toObject();
+        QCOMPARE(entry.keys(), (QStringList{"id", "text", "timestamp"}));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                    .match(entry.value("id").toString())
+                    .hasMatch());
+        QCOMPARE(entry.value("text").toString(), QStringLiteral("Hello world."));
+        const double timestamp = entry.value("timestamp").toDouble();
+        QVERIFY(timestamp >= double(before - referenceDateUnixSeconds) - 1);
+        QVERIFY(timestamp <= double(QDateTime::currentSecsSinceEpoch() - referenceDateUnixSeconds) + 1);
+        QCOMPARE(state.lastTranscript(), QStringLiteral("Hello world."));
+    }
+
+    void storedEntriesLoadInEitherLetterCase()
+    {
+        MemoryUserDefaults defaults;
+        const QByteArray stored =
+            R"([{"timestamp":700000000.123456,"text":"Zażółć gęślą jaźń","id":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
+            R"("app":"ignored"},{"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","text":"older","timestamp":0}])";
+        defaults.setObject(historyKey, stored);
+        AppState state(defaults);
+
+        const QList<TranscriptionHistoryItem> history = state.transcriptionHistory();
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history[0].idString(), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+        QCOMPARE(history[0].text(), QStringLiteral("Zażółć gęślą jaźń"));
+        QCOMPARE(history[0].timestamp(), QDateTime::fromMSecsSinceEpoch(1678307200123, Qt::UTC));
+        QCOMPARE(history[1].timestamp(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+
+        // Saved again, ids are upper case and timestamps keep every digit.
+        state.addToHistory(QStringLiteral("newest"));
+        const QJsonArray entries = storedArray(defaults);
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[1].toObject().value("id").toString(), QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+        QCOMPARE(entries[1].toObject().value("timestamp").toDouble(), 700000000.123456);
+        QVERIFY(!entries[1].toObject().contains("app"));
+        QCOMPARE(entries[2].toObject().value("text").toString(), QStringLiteral("older"));
+    }
+
+    void shortTextsAreNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("one letter with spaces") << "  a  " << "";
+        QTest::newRow("emoji with skin tone") << " \U0001F44D\U0001F3FD\n" << "";
+        QTest::newRow("letter and combining accent") << "e\u0301" << "";
+        QTest::newRow("white space only") << "\t\r\n\u00a0\u3000\u2028" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two letters") << "ok" << "ok";
+        QTest::newRow("two emoji") << "\U0001F44D\U0001F3FD\U0001F44D" << "\U0001F44D\U0001F3FD\U0001F44D";
+        QTest::newRow("unusual white space trimmed") << "\u3000\u0085 Hi there\u2029\u000b\u000c" << "Hi there";
+        QTest::newRow("inner white space kept") << "\nline one\n\nline two\t" << "line one\n\nline two";
+    }
+
+    void shortTextsAreNotKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+
+        MemoryUserDefaults defaults;
+        AppState state(defaults);
+        state.setLastTranscript(QStringLiteral("before"));
+        QSignalSpy spy(&state, &AppState::transcriptionHistoryChanged);
+        state.addToHistory(text);
+
+        if (kept.isEmpty()) {
+            QCOMPARE(spy.count(), 0);
+            QVERIFY(state.transcriptionHistory().isEmpty());
+            QCOMPARE(state.lastTranscript(), QStringLiteral("before"));
+            QVERIFY(!defaults.object(historyKey).isValid());
+        } else {
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(state.transcriptionHistory().first().text(), kept);
+            QCOMPARE(state.lastTranscript(), kept);
+            QCOMPARE(storedArray(defaults).first().toObject().value("text").toString(), kept);
+        }
+    }
+
+    void historyKeepsTheNewestFifty()
+    {
+        MemoryUserDefaults defaults;
+        AppState state(defaults);
+        for (int i = 1; i <= 50; ++i)
+            state.addToHistory(QStringLiteral("text %1").arg(i));
+        QSignalSpy spy(&state, &AppState::transcriptionHistoryChanged);
+
+        state.addToHistory(QStringLiteral("text 51"));
+        const QList<TranscriptionHistoryItem> history = state.transcriptionHistory();
+        QCOMPARE(history.size(), 50);
+        QCOMPARE(history.first().text(), QStringLiteral("text 51"));
+        QCOMPARE(history.last().text(), QStringLiteral("text 2"));
+        QCOMPARE(spy.count(), 2); // the insertion, then the removal
+        QCOMPARE(storedArray(defaults).size(), 50);
+    }
+
+    void longerStoredHistoryLoadsWholeAndKeepsItsLength()
+    {
+        MemoryUserDefaults defaults;
+        defaults.setObject(historyKey, storedEntries(60));
+        AppState state(defaults);
+        QCOMPARE(state.transcriptionHistory().size(), 60);
+
+        state.addToHistory(QStringLiteral("newest"));
+        QCOMPARE(state.transcriptionHistory().size(), 60);
+        QCOMPARE(state.transcriptionHistory().first().text(), QStringLiteral("newest"));
+        QCOMPARE(state.transcriptionHistory().last().text(), QStringLiteral("entry 58"));
+    }
+
+    void unreadableStoredHistoryIsLeftAlone_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        const auto entry = [](const char* members) {
+            return QVariant(QByteArray("[{\"id\":\"7C9E6679-7425-40DE-944B-E07FC1F90AE7\",\"text\":\"ok\","
+                                       "\"timestamp\":1}," + QByteArray(members) + "]"));
+        };
+        QTest::newRow("not JSON") << QVariant(QByteArray("not json at all"));
+        QTest::newRow("truncated") << QVariant(storedEntries(3).chopped(5));
+        QTest::newRow("an object, not a list") << QVariant(QByteArray("{\"id\":\"x\"}"));
+        QTest::newRow("no timestamp") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":"a"})");
+        QTest::newRow("no text") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","timestamp":1})");
+        QTest::newRow("no id") << entry(R"({"text":"a","timestamp":1})");
+        QTest::newRow("id in braces") << entry(R"({"id":"{0F8FAD5B-D9CB-469F-A165-70867728950E}","text":"a","timestamp":1})");
+        QTest::newRow("id not a UUID") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950","text":"a","timestamp":1})");
+        QTest::newRow("text a number") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":5,"timestamp":1})");
+        QTest::newRow("timestamp a string")
+            << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":"a","timestamp":"1"})");
+        QTest::newRow("element not an object") << entry("\"just text\"");
+        QTest::newRow("a string, not data") << QVariant(QString::fromLatin1(storedEntries(1)));
+    }
+
+    void unreadableStoredHistoryIsLeftAlone()
+    {
+        QFETCH(QVariant, stored);
+        MemoryUserDefaults defaults;
+        defaults.setObject(historyKey, stored);
+        defaults.clearWriteCounts();
+
+        AppState state(defaults);
+        QVERIFY(state.transcriptionHistory().isEmpty());
+        QCOMPARE(defaults.writeCount(historyKey), 0);
+        QCOMPARE(defaults.object(historyKey), stored);
+
+        state.addToHistory(QStringLiteral("first words"));
+        const QJsonArray entries = storedArray(defaults);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().toObject().value("text").toString(), QStringLiteral("first words"));
+    }
+
+    void clearingStoresAnEmptyListThatLoadsEmpty()
+    {
+        MemoryUserDefaults defaults;
+        defaults.setObject(historyKey, storedEntries(3));
+        {
+            AppState state(defaults);
+            QSignalSpy spy(&state, &AppState::transcriptionHistoryChanged);
+            state.clearHistory();
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(defaults.object(historyKey), QVariant(QByteArray("[]")));
+        }
+        AppState restarted(defaults);
+        QVERIFY(restarted.transcriptionHistory().isEmpty());
+    }
+
+    void identicalTextsAreSeparateEntries()
+    {
+        MemoryUserDefaults defaults;
+        AppState state(defaults);
+        state.addToHistory(QStringLiteral("same words"));
+        state.addToHistory(QStringLiteral("same words"));
+        const QList<TranscriptionHistoryItem> history = state.transcriptionHistory();
+        QCOMPARE(history.size(), 2);
+        QVERIFY(history[0].id() != history[1].id());
+    }
+
+    void assigningTheHistoryNotifiesButDoesNotSave()
+    {
+        MemoryUserDefaults defaults;
+        AppState state(defaults);
+        state.addToHistory(QStringLiteral("kept words"));
+        const QList<TranscriptionHistoryItem> history = state.transcriptionHistory();
+        defaults.clearWriteCounts();
+        QSignalSpy spy(&state, &AppState::transcriptionHistoryChanged);
+
+        state.setTranscriptionHistory(history);
+        state.setTranscriptionHistory({});
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(defaults.writeCount(historyKey), 0);
+    }
+
+    void qmlSeesEachEntry()
+    {
+        MemoryUserDefaults defaults;
+        AppState state(defaults);
+        state.addToHistory(QStringLiteral("older words"));
+        state.addToHistory(QStringLiteral("newer words"));
+        const QVariantList entries = state.property("transcriptionHistory").toList();
+        QCOMPARE(entries.size(), 2);
+        const QVariantMap newest = entries.first().toMap();
+        QCOMPARE(newest.value("text").toString(), QStringLiteral("newer words"));
+        QCOMPARE(newest.value("id").toString(), state.transcriptionHistory().first().idString());
+        QVERIFY(!newest.value("formattedTime").toString().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranscriptionHistory)
+#include "tst_transcriptionhistory.moc"
