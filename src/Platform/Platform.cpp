@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "Linux/AtspiAccessibility.h"
+#include "Linux/ClipboardPasteboard.h"
 #include "Linux/JsonFileUserDefaults.h"
 #include "Linux/LinuxAudioSource.h"
 #include "Linux/LinuxMicrophoneAuthorization.h"
@@ -7,6 +9,7 @@
 #include "Linux/LinuxUserNotifier.h"
 #include "Linux/LinuxProcessInfo.h"
 #include "Linux/X11GlobalHotkey.h"
+#include "Linux/XTestKeySynthesizer.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -41,4 +44,19 @@ ProcessInfo* createProcessInfo()
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()
 {
     return std::make_unique<X11GlobalHotkey>();
+}
+
+std::unique_ptr<Accessibility> createAccessibility()
+{
+    return std::make_unique<AtspiAccessibility>();
+}
+
+std::unique_ptr<KeySynthesizer> createKeySynthesizer()
+{
+    return std::make_unique<XTestKeySynthesizer>();
+}
+
+std::unique_ptr<Pasteboard> createPasteboard()
+{
+    return std::make_unique<ClipboardPasteboard>();
 }

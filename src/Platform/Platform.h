@@ -5,11 +5,14 @@
 // The one place that picks the platform layer's implementations for the running desktop.
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
+class Accessibility;
 class AudioSource;
 class GlobalHotkey;
+class KeySynthesizer;
 class MicrophoneAuthorization;
-class SoundPlayer;
+class Pasteboard;
 class ProcessInfo;
+class SoundPlayer;
 class UserDefaults;
 class UserNotifier;
 
@@ -27,3 +30,9 @@ std::unique_ptr<UserNotifier> createUserNotifier();
 ProcessInfo* createProcessInfo();
 // The desktop's system-wide hotkey.
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
+// The desktop's accessibility interface (AT-SPI 2).
+std::unique_ptr<Accessibility> createAccessibility();
+// Synthesized keys into the focused window (XTest).
+std::unique_ptr<KeySynthesizer> createKeySynthesizer();
+// The desktop's clipboard; needs a QGuiApplication.
+std::unique_ptr<Pasteboard> createPasteboard();
