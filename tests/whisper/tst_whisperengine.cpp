@@ -68,8 +68,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, dictionary);
         auto engine = loaded(file.toUtf8().constData());
-        engine->setLanguage(language);
-        engine->setCustomDictionary(dictionary);
+        engine->setLanguage(language).waitForFinished();
+        engine->setCustomDictionary(dictionary).waitForFinished();
         StdoutCapture capture;
         QCOMPARE(engine->transcribe(tone(1.5)).result(), QStringLiteral("Hello world."));
         QCOMPARE(capture.lines(), (QStringList{"[WhisperContext] Transcribing 24000 samples in batch...",
