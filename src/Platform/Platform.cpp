@@ -1,8 +1,62 @@
 #include "Platform.h"
 
+#include "Linux/AtspiAccessibility.h"
+#include "Linux/ClipboardPasteboard.h"
 #include "Linux/JsonFileUserDefaults.h"
+#include "Linux/LinuxAudioSource.h"
+#include "Linux/LinuxMicrophoneAuthorization.h"
+#include "Linux/LinuxSoundPlayer.h"
+#include "Linux/LinuxUserNotifier.h"
+#include "Linux/LinuxProcessInfo.h"
+#include "Linux/X11GlobalHotkey.h"
+#include "Linux/XTestKeySynthesizer.h"
 
 UserDefaults* createStandardUserDefaults()
 {
     return new JsonFileUserDefaults(JsonFileUserDefaults::standardFilePath());
+}
+
+std::unique_ptr<AudioSource> createAudioSource()
+{
+    return std::make_unique<LinuxAudioSource>();
+}
+
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization()
+{
+    return std::make_unique<LinuxMicrophoneAuthorization>();
+}
+
+std::unique_ptr<SoundPlayer> createSoundPlayer()
+{
+    return std::make_unique<LinuxSoundPlayer>();
+}
+
+std::unique_ptr<UserNotifier> createUserNotifier()
+{
+    return std::make_unique<LinuxUserNotifier>();
+}
+
+ProcessInfo* createProcessInfo()
+{
+    return new LinuxProcessInfo;
+}
+
+std::unique_ptr<GlobalHotkey> createGlobalHotkey()
+{
+    return std::make_unique<X11GlobalHotkey>();
+}
+
+std::unique_ptr<Accessibility> createAccessibility()
+{
+    return std::make_unique<AtspiAccessibility>();
+}
+
+std::unique_ptr<KeySynthesizer> createKeySynthesizer()
+{
+    return std::make_unique<XTestKeySynthesizer>();
+}
+
+std::unique_ptr<Pasteboard> createPasteboard()
+{
+    return std::make_unique<ClipboardPasteboard>();
 }

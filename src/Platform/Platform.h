@@ -1,9 +1,38 @@
 #pragma once
 
+#include <memory>
+
 // The one place that picks the platform layer's implementations for the running desktop.
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
+class Accessibility;
+class AudioSource;
+class GlobalHotkey;
+class KeySynthesizer;
+class MicrophoneAuthorization;
+class Pasteboard;
+class ProcessInfo;
+class SoundPlayer;
 class UserDefaults;
+class UserNotifier;
 
 // The user's persistent store (owned by the caller).
 UserDefaults* createStandardUserDefaults();
+
+// The default microphone as an audio source.
+std::unique_ptr<AudioSource> createAudioSource();
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization();
+// The desktop's feedback sounds.
+std::unique_ptr<SoundPlayer> createSoundPlayer();
+// The desktop's notification service.
+std::unique_ptr<UserNotifier> createUserNotifier();
+// Processor count and call stack of this process (owned by the caller).
+ProcessInfo* createProcessInfo();
+// The desktop's system-wide hotkey.
+std::unique_ptr<GlobalHotkey> createGlobalHotkey();
+// The desktop's accessibility interface (AT-SPI 2).
+std::unique_ptr<Accessibility> createAccessibility();
+// Synthesized keys into the focused window (XTest).
+std::unique_ptr<KeySynthesizer> createKeySynthesizer();
+// The desktop's clipboard; needs a QGuiApplication.
+std::unique_ptr<Pasteboard> createPasteboard();
