@@ -1,7 +1,7 @@
 #include "DictationController.h"
 
 #include "Core/AppState.h"
-#include "Core/Graphemes.h"
+#include "Core/Characters.h"
 #include "Core/Log.h"
 #include "Core/RecordingPillPresenter.h"
 #include "Core/TranscriptionSegment.h"
@@ -13,6 +13,8 @@
 #include "Managers/WhisperManager.h"
 #include "Platform/Platform.h"
 #include "Platform/UserNotifier.h"
+#include "Core/WhisperContextError.h"
+#include "Managers/WhisperError.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -21,6 +23,8 @@
 #include <QTimer>
 
 #include <exception>
+
+// Every awaited future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
 
 namespace {
 
@@ -54,6 +58,11 @@ QString describe(const std::exception_ptr& failure)
 }
 
 } // namespace
+
+DictationController::Collaborators::Collaborators() = default;
+DictationController::Collaborators::Collaborators(Collaborators&&) noexcept = default;
+DictationController::Collaborators& DictationController::Collaborators::operator=(Collaborators&&) noexcept = default;
+DictationController::Collaborators::~Collaborators() = default;
 
 DictationController::Collaborators DictationController::standardCollaborators(PillFactory pillFactory)
 {
@@ -190,7 +199,8 @@ void DictationController::startRecording()
         logLine(QStringLiteral("[Dictation] Microphone permission not granted, requesting..."));
         QPointer<DictationController> self(this);
         [](QPointer<DictationController> self) -> QCoro::Task<void> {
-            const bool granted = co_await self->m_audioCaptureManager->requestPermission();
+            QFuture<bool> answer = self->m_audioCaptureManager->requestPermission();
+            const bool granted = co_await answer;
             if (!self)
                 co_return;
             self->m_appState.setHasMicrophonePermission(granted);
@@ -199,7 +209,8 @@ void DictationController::startRecording()
                 co_return;
             }
             logLine(QStringLiteral("[Dictation] Permission granted, starting recording..."));
-            co_await self->startRecordingInternal();
+            QCoro::Task<void> start = self->startRecordingInternal();
+            co_await start;
         }(self);
         return;
     }
@@ -238,7 +249,8 @@ QCoro::Task<void> DictationController::startRecordingInternal()
         }
         std::exception_ptr failure;
         try {
-            co_await models->loadModel(*modelId);
+            QFuture<void> loading = models->loadModel(*modelId);
+            co_await loading;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -258,20 +270,25 @@ QCoro::Task<void> DictationController::startRecordingInternal()
     m_appState.setPartialTranscript(QString());
 
     const QString language = m_appState.selectedLanguageRawValue();
-    co_await models->setLanguage(language);
+    QFuture<void> languageSet = models->setLanguage(language);
+    co_await languageSet;
     if (!self)
         co_return;
-    co_await models->setCustomDictionary(m_appState.customDictionary());
+    const QStringList dictionary = m_appState.customDictionary();
+    QFuture<void> dictionarySet = models->setCustomDictionary(dictionary);
+    co_await dictionarySet;
     if (!self)
         co_return;
 
     std::optional<AudioCaptureFailure> failure;
     if (m_appState.enableRealtimeStreaming()) {
-        co_await models->startStreaming(language, [self](const TranscriptionSegment& segment) {
+        const WhisperManager::SegmentCallback onSegment = [self](const TranscriptionSegment& segment) {
             const TranscriptionSegment copy = segment;
             QMetaObject::invokeMethod(
                 self, [self, copy] { if (self) self->handleTranscriptionSegment(copy); }, Qt::QueuedConnection);
-        });
+        };
+        QFuture<void> streamingStarted = models->startStreaming(language, onSegment);
+        co_await streamingStarted;
         if (!self)
             co_return;
         failure = m_audioCaptureManager->startRecordingWithAsyncStreaming([self](const QList<float>& chunk) {
@@ -325,28 +342,28 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
         const bool landed = m_textInsertionManager->insertText(piece);
         if (landed)
             m_streamingTarget = m_textInsertionManager->lastInsertionTarget();
-        return landed ? int(Graphemes::count(piece)) : 0;
+        return landed ? int(characterCount(piece)) : 0;
     };
 
     if (!m_lastInsertedText.isEmpty() && confirmed.startsWith(m_lastInsertedText)) {
-        const QString piece = Graphemes::dropFirst(confirmed, Graphemes::count(m_lastInsertedText));
+        const QString piece = confirmed.mid(leadingCharacters(confirmed, characterCount(m_lastInsertedText)).size());
         if (piece.isEmpty()) {
             m_lastInsertedText = confirmed;
             return;
         }
         m_streamingInsertedCount += type(piece);
         logLine(QStringLiteral("[Dictation] Confirmed: +'%1' (total: %2)")
-                    .arg(Graphemes::prefix(piece, 25))
+                    .arg(leadingCharacters(piece, 25))
                     .arg(m_streamingInsertedCount));
     } else if (m_lastInsertedText.isEmpty()) {
         m_streamingInsertedCount = type(confirmed);
         logLine(QStringLiteral("[Dictation] Streaming start: '%1' (%2 chars)")
-                    .arg(Graphemes::prefix(confirmed, 40))
+                    .arg(leadingCharacters(confirmed, 40))
                     .arg(m_streamingInsertedCount));
     } else {
         m_streamingInsertedCount += type(QLatin1Char(' ') + confirmed);
         logLine(QStringLiteral("[Dictation] Streaming edge: '%1' (total: %2)")
-                    .arg(Graphemes::prefix(confirmed, 30))
+                    .arg(leadingCharacters(confirmed, 30))
                     .arg(m_streamingInsertedCount));
     }
     m_lastInsertedText = confirmed;
@@ -382,7 +399,8 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
     QPointer<DictationController> self(this);
     QString text;
     try {
-        text = co_await m_appState.whisperManager()->transcribe(samples);
+        QFuture<QString> transcription = m_appState.whisperManager()->transcribe(samples);
+        text = co_await transcription;
     } catch (...) {
         // The engine reports failures as empty text; anything else still ends the dictation.
         text.clear();

@@ -42,6 +42,11 @@ public:
     // Everything the controller works with besides the state. The app takes the desktop's own
     // (standardCollaborators); tests build them over fakes.
     struct Collaborators {
+        Collaborators();
+        Collaborators(Collaborators&&) noexcept;
+        Collaborators& operator=(Collaborators&&) noexcept;
+        ~Collaborators();
+
         std::unique_ptr<AudioCaptureManager> audioCaptureManager;
         std::unique_ptr<TextInsertionManager> textInsertionManager;
         HotkeyManager* hotkeyManager = nullptr; // not owned
@@ -74,6 +79,8 @@ public:
     static WhisperModelType engineModelType(ModelPreset preset);
 
 private:
+    friend class TestDictationController;
+
     void setupHotkeyHandlers();
     void handleHotkeyPressed();
     void handleHotkeyReleased();
