@@ -75,10 +75,16 @@ AppState::AppState(QObject* parent)
 }
 
 AppState::AppState(UserDefaults& defaults, QObject* parent)
+    : AppState(defaults, new WhisperManager, parent)
+{
+}
+
+AppState::AppState(UserDefaults& defaults, WhisperManager* whisperManager, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_whisperManager(new WhisperManager(this))
+    , m_whisperManager(whisperManager)
 {
+    m_whisperManager->setParent(this);
     loadSettings();
     loadHistory();
 }

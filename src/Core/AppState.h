@@ -82,6 +82,8 @@ public:
     // Takes the defaults, creates the model service, then restores the stored settings and history.
     explicit AppState(UserDefaults& defaults, QObject* parent = nullptr);
     explicit AppState(QObject* parent = nullptr);
+    // The same over a model service of the caller's (tests); takes ownership of it.
+    AppState(UserDefaults& defaults, WhisperManager* whisperManager, QObject* parent = nullptr);
 
     TranscriptionState transcriptionState() const { return m_transcriptionState; }
     void setTranscriptionState(TranscriptionState state);

@@ -7,6 +7,7 @@
 #include "Linux/LinuxMicrophoneAuthorization.h"
 #include "Linux/LinuxSoundPlayer.h"
 #include "Linux/LinuxUserNotifier.h"
+#include "Linux/PackageManagedUpdater.h"
 #include "Linux/LinuxProcessInfo.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
@@ -59,4 +60,9 @@ std::unique_ptr<KeySynthesizer> createKeySynthesizer()
 std::unique_ptr<Pasteboard> createPasteboard()
 {
     return std::make_unique<ClipboardPasteboard>();
+}
+
+std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
+{
+    return std::make_unique<PackageManagedUpdater>();
 }

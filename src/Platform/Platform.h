@@ -12,6 +12,7 @@ class KeySynthesizer;
 class MicrophoneAuthorization;
 class Pasteboard;
 class ProcessInfo;
+class SoftwareUpdater;
 class SoundPlayer;
 class UserDefaults;
 class UserNotifier;
@@ -36,3 +37,5 @@ std::unique_ptr<Accessibility> createAccessibility();
 std::unique_ptr<KeySynthesizer> createKeySynthesizer();
 // The desktop's clipboard; needs a QGuiApplication.
 std::unique_ptr<Pasteboard> createPasteboard();
+// The software-update service; on Linux the package manager updates applications.
+std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();

@@ -24,9 +24,28 @@ int ScriptedRecognizer::unloadCount() const
     return m_unloadCount;
 }
 
-Recognizer::LoadResult ScriptedRecognizer::load(const QString&)
+void ScriptedRecognizer::holdLoads()
 {
     const std::lock_guard lock(m_mutex);
+    m_holdsLoads = true;
+}
+
+void ScriptedRecognizer::releaseLoad()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_releasedLoads;
+    }
+    m_runReleased.notify_all();
+}
+
+Recognizer::LoadResult ScriptedRecognizer::load(const QString&)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdsLoads) {
+        m_runReleased.wait(lock, [this] { return m_releasedLoads > 0; });
+        --m_releasedLoads;
+    }
     m_hasModel = m_loadResult == LoadResult::loaded;
     return m_loadResult;
 }
@@ -44,9 +63,28 @@ bool ScriptedRecognizer::hasModel() const
     return m_hasModel;
 }
 
-int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float* samples, int count)
+void ScriptedRecognizer::holdRuns()
 {
     const std::lock_guard lock(m_mutex);
+    m_holdsRuns = true;
+}
+
+void ScriptedRecognizer::releaseRun()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_releasedRuns;
+    }
+    m_runReleased.notify_all();
+}
+
+int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float* samples, int count)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdsRuns) {
+        m_runReleased.wait(lock, [this] { return m_releasedRuns > 0; });
+        --m_releasedRuns;
+    }
     m_runs.append({parameters, QList<float>(samples, samples + count), QThread::currentThread()});
     const Answer answer = m_script.isEmpty() ? Answer{} : m_script.takeFirst();
     m_segments = answer.code == 0 ? answer.segments : QStringList();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QThread>
 
+#include <condition_variable>
 #include <mutex>
 
 // A recognizer that answers each run with the next scripted hypothesis and records what it was given.
@@ -26,6 +27,13 @@ public:
     void script(QList<Answer> answers);
     void setLoadResult(LoadResult result);
     QList<Run> runs() const;
+    // From now on each run waits until the test lets it through with releaseRun(), as a slow
+    // recognizer would.
+    void holdRuns();
+    void releaseRun();
+    // The same for model loads.
+    void holdLoads();
+    void releaseLoad();
     int unloadCount() const;
 
     LoadResult load(const QString& path) override;
@@ -36,6 +44,11 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_runReleased;
+    bool m_holdsRuns = false;
+    int m_releasedRuns = 0;
+    bool m_holdsLoads = false;
+    int m_releasedLoads = 0;
     QList<Answer> m_script;
     QList<Run> m_runs;
     QStringList m_segments;

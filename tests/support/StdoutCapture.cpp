@@ -38,6 +38,9 @@ QStringList StdoutCapture::finish()
         ::dup2(m_savedStdout, STDOUT_FILENO);
         ::close(m_savedStdout);
         m_savedStdout = -1;
+        // Pass it on, so that nothing written meanwhile (a failing test's report among it) is lost.
+        std::fwrite(m_captured.constData(), 1, size_t(m_captured.size()), stdout);
+        std::fflush(stdout);
     }
     return QString::fromUtf8(m_captured).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

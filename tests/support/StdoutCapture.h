@@ -5,7 +5,8 @@
 #include <QTemporaryFile>
 
 // Sends the process's standard output to a temporary file from construction until finish() or
-// destruction, so tests can read the log lines the code under test wrote.
+// destruction, so tests can read the log lines the code under test wrote; then passes the captured
+// text on to standard output, so that nothing is lost.
 class StdoutCapture {
 public:
     StdoutCapture();
