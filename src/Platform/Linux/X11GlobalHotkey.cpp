@@ -48,17 +48,22 @@ public:
         return trappedError;
     }
 };
+// The hotkey backends alive in this process; synthesized keys ask them to let go of the keyboard.
+QList<X11GlobalHotkey*> liveHotkeys;
 } // namespace
 
 X11GlobalHotkey::X11GlobalHotkey(QObject* parent)
     : GlobalHotkey(parent)
 {
+    liveHotkeys.append(this);
 }
 
 X11GlobalHotkey::~X11GlobalHotkey()
 {
+    liveHotkeys.removeOne(this);
     if (!m_display)
         return;
+    setAutoRepeat(m_repeatOffKeycode, true);
     unregisterHotkey();
     selectRawKeyReleases(false);
     delete m_notifier;
@@ -204,9 +209,30 @@ bool X11GlobalHotkey::releaseKeyboardGrab()
         return false;
     // Synchronously, so that keys synthesized next find the keyboard free.
     XUngrabKeyboard(m_display, CurrentTime);
+    setAutoRepeat(m_heldKeycode, false);
     XSync(m_display, False);
     readEventsLater();
     return true;
+}
+
+void X11GlobalHotkey::releaseActiveKeyboardGrab()
+{
+    for (X11GlobalHotkey* hotkey : std::as_const(liveHotkeys)) {
+        if (hotkey->m_heldKeycode && !hotkey->m_watchingRawRelease)
+            hotkey->releaseKeyboardGrab();
+    }
+}
+
+void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
+{
+    if (!m_display || !keycode || (on && keycode != m_repeatOffKeycode))
+        return;
+    XKeyboardControl control;
+    control.key = keycode;
+    control.auto_repeat_mode = on ? AutoRepeatModeDefault : AutoRepeatModeOff;
+    XChangeKeyboardControl(m_display, KBKey | KBAutoRepeatMode, &control);
+    XFlush(m_display);
+    m_repeatOffKeycode = on ? 0 : keycode;
 }
 
 void X11GlobalHotkey::selectRawKeyReleases(bool select)
@@ -290,6 +316,7 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
 
 void X11GlobalHotkey::finishPress()
 {
+    setAutoRepeat(m_repeatOffKeycode, true);
     m_heldKeycode = 0;
     selectRawKeyReleases(false);
     emit released();

@@ -21,7 +21,13 @@ public:
     void unregisterHotkey() override;
     // Ends the active keyboard grab that a held hotkey brings and watches for the release
     // through raw key events on the root window instead (XInput 2.1 or later).
+    // While the key stays held its auto-repeat is off, so that it does not type into the window
+    // that now receives the keys.
     bool releaseKeyboardGrab() override;
+
+    // Releases the grab of the hotkey that is held right now, if any; synthesized keys call this
+    // so that they reach the focused window and not our own connection. Main thread only.
+    static void releaseActiveKeyboardGrab();
 
 private:
     bool openDisplay();
@@ -32,6 +38,7 @@ private:
     void handleEvent(_XEvent& event);
     void finishPress();
     void selectRawKeyReleases(bool select);
+    void setAutoRepeat(int keycode, bool on);
 
     _XDisplay* m_display = nullptr;
     QSocketNotifier* m_notifier = nullptr;
@@ -48,4 +55,5 @@ private:
 
     int m_heldKeycode = 0;     // the key of a reported press until its release
     bool m_watchingRawRelease = false;
+    int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until its release
 };

@@ -1,5 +1,7 @@
 #include "XTestKeySynthesizer.h"
 
+#include "X11GlobalHotkey.h"
+
 #include <QList>
 #include <QThread>
 
@@ -74,6 +76,8 @@ void XTestKeySynthesizer::prepareToType()
 {
     if (!m_display)
         return;
+    // A held hotkey grabs the keyboard for us: hand it to the focused window first.
+    X11GlobalHotkey::releaseActiveKeyboardGrab();
     constexpr int pollMs = 10;
     for (int waited = 0; waited < modifierWaitMs; waited += pollMs) {
         if (heldModifiers(m_display).isEmpty())
