@@ -1,0 +1,75 @@
+#include "MenuBarIcon.h"
+
+#include "SymbolImage.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array allStates{TranscriptionState::idle, TranscriptionState::listening,
+                               TranscriptionState::transcribing, TranscriptionState::inserting};
+
+QString caseName(TranscriptionState state)
+{
+    switch (state) {
+    case TranscriptionState::idle: return QStringLiteral("idle");
+    case TranscriptionState::listening: return QStringLiteral("listening");
+    case TranscriptionState::transcribing: return QStringLiteral("transcribing");
+    case TranscriptionState::inserting: return QStringLiteral("inserting");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace
+
+MenuBarIcon::MenuBarIcon(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void MenuBarIcon::setState(TranscriptionState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+QString MenuBarIcon::stateName() const
+{
+    return caseName(m_state);
+}
+
+void MenuBarIcon::setStateName(const QString& name)
+{
+    for (TranscriptionState state : allStates) {
+        if (caseName(state) == name) {
+            setState(state);
+            return;
+        }
+    }
+}
+
+QString MenuBarIcon::iconName(TranscriptionState state)
+{
+    switch (state) {
+    case TranscriptionState::idle: return QStringLiteral("waveform");
+    case TranscriptionState::listening: return QStringLiteral("waveform.circle.fill");
+    case TranscriptionState::transcribing: return QStringLiteral("ellipsis.circle.fill");
+    case TranscriptionState::inserting: return QStringLiteral("checkmark.circle.fill");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QIcon MenuBarIcon::icon() const
+{
+    // Light grey reads on the dark and the mid-grey panels of the common tray hosts; a recording
+    // is marked in red so that it shows at a glance.
+    const QColor color = m_state == TranscriptionState::listening ? QColor(0xff, 0x45, 0x3a) : QColor(0xe8, 0xe8, 0xe8);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(SymbolImage::pixmap(iconName(), size, color));
+    return icon;
+}
