@@ -24,7 +24,7 @@ Rectangle {
     readonly property string traitText: presets[model].trait
     readonly property color traitColor: presets[model].color
 
-    readonly property var modelStateEntry: whisperManager && whisperManager.modelStates[modelType] !== undefined
+    readonly property var modelStateEntry: whisperManager && whisperManager.modelStates && whisperManager.modelStates[modelType] !== undefined
                                            ? whisperManager.modelStates[modelType] : ({ state: "notDownloaded" })
     readonly property string modelState: modelStateEntry.state
     readonly property real progress: modelStateEntry.progress !== undefined ? modelStateEntry.progress : 0
@@ -132,7 +132,6 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.percent(row.progress) + "%"
                     font.pixelSize: 10
-                    font.features: { "tnum": 1 }
                     color: "#6e6e73"
                 }
             }
