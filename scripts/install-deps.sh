@@ -17,7 +17,7 @@ packages=(
   qt6-qpa-plugins libqt6svg6 qml6-module-qtquick-shapes
   # text, desktop and sound
   qcoro-qt6-dev libicu-dev libx11-dev libxtst-dev libxi-dev libatspi2.0-dev libglib2.0-dev
-  libcanberra-dev sound-theme-freedesktop fonts-material-design-icons-iconfont
+  libcanberra-dev libcanberra-pulse sound-theme-freedesktop fonts-material-design-icons-iconfont
   # headless desktop for end-to-end tests
   xvfb xdotool x11-utils xclip imagemagick dbus-x11 at-spi2-core pulseaudio pulseaudio-utils
   espeak-ng sox dunst libnotify-bin trayer

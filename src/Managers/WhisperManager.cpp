@@ -1,6 +1,473 @@
 #include "WhisperManager.h"
 
-WhisperManager::WhisperManager(QObject* parent)
-    : QObject(parent)
+#include "Core/Log.h"
+#include "Core/WhisperContext.h"
+#include "Managers/WhisperError.h"
+#include "Models/ModelCatalog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+QString standardModelsDirectory()
 {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Parlova/Models");
+}
+
+QString newInstanceId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+}
+
+QFuture<void> failedFuture(const QException& error)
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
+// A stalled transfer fails after this long without data.
+constexpr int transferTimeoutMs = 60'000;
+
+} // namespace
+
+WhisperManager::WhisperManager(QObject* parent)
+    : WhisperManager(standardModelsDirectory(), ModelCatalog::baseAddress(), {}, parent)
+{
+}
+
+WhisperManager::WhisperManager(const QString& modelsDirectory, const QUrl& baseAddress,
+                               ContextFactory contextFactory, QObject* parent)
+    : QObject(parent)
+    , m_selectedModelId(ModelCatalog::defaultModel().id)
+    , m_id(newInstanceId())
+    , m_baseAddress(baseAddress)
+    , m_contextFactory(std::move(contextFactory))
+{
+    if (!m_contextFactory)
+        m_contextFactory = [] { return WhisperContext::create(); };
+    logLine(QStringLiteral("[WhisperManager-%1] init").arg(m_id));
+    m_modelsDirectory = QUrl::fromLocalFile(QDir::cleanPath(modelsDirectory) + QLatin1Char('/'));
+    m_downloadSession = new QNetworkAccessManager(this);
+    // A folder that cannot be created shows later: every model reads as not downloaded and saving fails.
+    QDir().mkpath(modelsDirectory);
+    refreshModelStates();
+}
+
+WhisperManager::~WhisperManager()
+{
+    for (const Download& download : std::as_const(m_downloadTasks)) {
+        if (download.reply)
+            download.reply->disconnect(this);
+        delete download.file;
+    }
+    logLine(QStringLiteral("[WhisperManager-%1] deinit").arg(m_id));
+}
+
+QString WhisperManager::stateOf(const QString& modelId) const
+{
+    return rawValue(state(modelId).kind());
+}
+
+double WhisperManager::progressOf(const QString& modelId) const
+{
+    return state(modelId).progress();
+}
+
+QString WhisperManager::errorOf(const QString& modelId) const
+{
+    return state(modelId).error();
+}
+
+bool WhisperManager::isDownloaded(const QString& modelId) const
+{
+    return state(modelId).isDownloaded();
+}
+
+bool WhisperManager::isDownloading(const QString& modelId) const
+{
+    return state(modelId).isDownloading();
+}
+
+QVariantMap WhisperManager::modelStatesMap() const
+{
+    QVariantMap map;
+    for (auto it = m_modelStates.cbegin(); it != m_modelStates.cend(); ++it) {
+        map.insert(it.key(), QVariantMap{{QStringLiteral("state"), rawValue(it->kind())},
+                                         {QStringLiteral("progress"), it->progress()},
+                                         {QStringLiteral("error"), it->error()}});
+    }
+    return map;
+}
+
+void WhisperManager::setState(const QString& modelId, const ModelDownloadState& state)
+{
+    // Every assignment notifies, also of an equal state: the views follow each progress event.
+    m_modelStates.insert(modelId, state);
+    emit modelStatesChanged();
+}
+
+void WhisperManager::setSelectedModelId(const QString& modelId)
+{
+    if (m_selectedModelId == modelId)
+        return;
+    m_selectedModelId = modelId;
+    emit selectedModelIdChanged();
+}
+
+void WhisperManager::setIsModelLoaded(bool loaded)
+{
+    if (m_isModelLoaded == loaded)
+        return;
+    m_isModelLoaded = loaded;
+    emit isModelLoadedChanged();
+}
+
+// Files and states
+
+void WhisperManager::refreshModelStates()
+{
+    for (const WhisperModelInfo& info : ModelCatalog::allModels()) {
+        if (isModelDownloaded(info.id))
+            setState(info.id, ModelDownloadState::downloaded());
+        else if (!m_downloadTasks.contains(info.id))
+            setState(info.id, ModelDownloadState::notDownloaded());
+    }
+}
+
+std::optional<QString> WhisperManager::modelPath(const QString& modelId) const
+{
+    // Only catalog file names: an id from the store or a view never reaches the file system.
+    const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
+    if (!info)
+        return std::nullopt;
+    return m_modelsDirectory.toLocalFile() + info->fileName;
+}
+
+std::optional<QUrl> WhisperManager::modelURL(const QString& modelId) const
+{
+    const std::optional<QString> path = modelPath(modelId);
+    if (!path)
+        return std::nullopt;
+    return QUrl::fromLocalFile(*path);
+}
+
+bool WhisperManager::isModelDownloaded(const QString& modelId) const
+{
+    const std::optional<QString> path = modelPath(modelId);
+    return path && QFileInfo::exists(*path);
+}
+
+bool WhisperManager::isModelDownloaded(WhisperModelType type) const
+{
+    return isModelDownloaded(id(type));
+}
+
+bool WhisperManager::deleteModel(const QString& modelId)
+{
+    return deleteModel(modelId, nullptr);
+}
+
+bool WhisperManager::deleteModel(const QString& modelId, QString* errorText)
+{
+    const std::optional<QString> path = modelPath(modelId);
+    if (!path) {
+        if (errorText)
+            *errorText = WhisperError(WhisperError::Code::modelNotFound).localizedDescription();
+        return false;
+    }
+    QFile file(*path);
+    if (file.exists() && !file.remove()) {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    }
+    setState(modelId, ModelDownloadState::notDownloaded());
+    logLine(QStringLiteral("[WhisperManager] Deleted model: %1").arg(modelId));
+    return true;
+}
+
+bool WhisperManager::deleteModel(WhisperModelType type, QString* errorText)
+{
+    return deleteModel(id(type), errorText);
+}
+
+// Downloads
+
+void WhisperManager::downloadModel(const QString& modelId)
+{
+    downloadModel(modelId, ProgressHandler());
+}
+
+void WhisperManager::downloadModel(WhisperModelType type, ProgressHandler progressHandler)
+{
+    downloadModel(id(type), std::move(progressHandler));
+}
+
+void WhisperManager::downloadModel(const QString& modelId, ProgressHandler progressHandler)
+{
+    if (state(modelId).isDownloaded() || m_downloadTasks.contains(modelId))
+        return;
+    const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
+    if (!info) {
+        logLine(QStringLiteral("[WhisperManager] Unknown model ID: %1").arg(modelId));
+        return;
+    }
+
+    setState(modelId, ModelDownloadState::downloading(0));
+    if (progressHandler)
+        m_downloadProgressHandlers.insert(modelId, std::move(progressHandler));
+    else
+        m_downloadProgressHandlers.remove(modelId);
+
+    // The body goes straight to a temporary file beside the final one (models reach 3 GB); it is
+    // renamed into place only once complete, and removed otherwise.
+    auto* file = new QSaveFile(*modelPath(modelId));
+    if (!file->open(QIODevice::WriteOnly)) {
+        const QString error = file->errorString();
+        delete file;
+        m_downloadProgressHandlers.remove(modelId);
+        setState(modelId, ModelDownloadState::failed(error));
+        logLine(QStringLiteral("[WhisperManager] Failed to save model: %1").arg(error));
+        return;
+    }
+
+    QNetworkRequest request(info->downloadURL(m_baseAddress));
+    // The body is written as it arrives: no transfer encoding that would make it differ from Content-Length.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply* reply = m_downloadSession->get(request);
+    m_downloadTasks.insert(modelId, Download{reply, file, 0, {}});
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { receiveData(reply); });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply](qint64 received, qint64 total) { receiveProgress(reply, received, total); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishDownload(reply); });
+    logLine(QStringLiteral("[WhisperManager] Started downloading %1").arg(info->displayName));
+}
+
+std::optional<QString> WhisperManager::modelIdOf(const QNetworkReply* reply) const
+{
+    for (auto it = m_downloadTasks.cbegin(); it != m_downloadTasks.cend(); ++it) {
+        if (it->reply == reply)
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<int> httpStatus(const QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status < 300;
+}
+
+} // namespace
+
+void WhisperManager::receiveData(QNetworkReply* reply)
+{
+    const std::optional<QString> modelId = modelIdOf(reply);
+    if (!modelId)
+        return;
+    Download& download = m_downloadTasks[*modelId];
+    const QByteArray data = reply->readAll();
+    const std::optional<int> status = httpStatus(reply);
+    if ((status && !isSuccess(*status)) || !download.writeError.isEmpty())
+        return; // an error page, not the model, or a file that can no longer be saved
+    if (download.file->write(data) != data.size()) {
+        download.writeError = download.file->errorString();
+        download.file->cancelWriting();
+        return;
+    }
+    download.bytesWritten += data.size();
+}
+
+void WhisperManager::receiveProgress(QNetworkReply* reply, qint64 bytesReceived, qint64 bytesTotal)
+{
+    const std::optional<QString> modelId = modelIdOf(reply);
+    if (!modelId)
+        return;
+    // Without a reported size there is no fraction: the progress keeps its last value. An error page's
+    // size is not the model's.
+    const std::optional<int> status = httpStatus(reply);
+    if (bytesTotal <= 0 || (status && !isSuccess(*status)))
+        return;
+    const double fraction = double(bytesReceived) / double(bytesTotal);
+    if (!std::isfinite(fraction))
+        return;
+
+    const auto percent = static_cast<qint64>(fraction * 100);
+    if (percent % 5 == 0)
+        logLine(QStringLiteral("[WhisperManager] Downloading %1: %2%").arg(*modelId).arg(percent));
+    setState(*modelId, ModelDownloadState::downloading(fraction));
+    if (const auto handler = m_downloadProgressHandlers.constFind(*modelId);
+        handler != m_downloadProgressHandlers.cend())
+        (*handler)(fraction);
+}
+
+void WhisperManager::finishDownload(QNetworkReply* reply)
+{
+    const std::optional<QString> modelId = modelIdOf(reply);
+    reply->deleteLater();
+    if (!modelId)
+        return;
+    Download& download = m_downloadTasks[*modelId];
+    receiveData(reply);
+
+    // A body only counts when the server said it is the file and all of it arrived.
+    QString transferError;
+    const std::optional<int> status = httpStatus(reply);
+    const QVariant contentLength = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status && !isSuccess(*status))
+        transferError = QStringLiteral("HTTP %1").arg(*status);
+    else if (reply->error() != QNetworkReply::NoError)
+        transferError = reply->errorString();
+    else if (contentLength.isValid() && download.bytesWritten < contentLength.toLongLong())
+        transferError = QStringLiteral("Incomplete download: received %1 of %2 bytes")
+                            .arg(download.bytesWritten)
+                            .arg(contentLength.toLongLong());
+
+    if (!transferError.isEmpty()) {
+        download.file->cancelWriting();
+        setState(*modelId, ModelDownloadState::failed(transferError));
+        logLine(QStringLiteral("[WhisperManager] Download failed: %1").arg(transferError));
+    } else if (!download.writeError.isEmpty() || !download.file->commit()) {
+        const QString error = download.writeError.isEmpty() ? download.file->errorString() : download.writeError;
+        setState(*modelId, ModelDownloadState::failed(error));
+        logLine(QStringLiteral("[WhisperManager] Failed to save model: %1").arg(error));
+    } else {
+        setState(*modelId, ModelDownloadState::downloaded());
+        logLine(QStringLiteral("[WhisperManager] Successfully saved %1").arg(ModelCatalog::model(*modelId)->displayName));
+    }
+    endDownload(*modelId);
+}
+
+void WhisperManager::endDownload(const QString& modelId)
+{
+    const Download download = m_downloadTasks.take(modelId);
+    delete download.file; // removes the temporary file unless it was committed
+    m_downloadProgressHandlers.remove(modelId);
+}
+
+// Loading
+
+QFuture<void> WhisperManager::loadModel(WhisperModelType type)
+{
+    return loadModel(id(type));
+}
+
+QFuture<void> WhisperManager::loadModel(const QString& modelId)
+{
+    logLine(QStringLiteral("[WhisperManager] loadModel requested for %1").arg(modelId));
+    const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
+    if (!info || !isModelDownloaded(modelId))
+        return failedFuture(WhisperError(WhisperError::Code::modelNotFound));
+
+    unloadModel();
+    const std::shared_ptr<WhisperContext> context = m_contextFactory();
+    m_whisperContext = context;
+    const QString displayName = info->displayName;
+    return context->loadModel(*modelPath(modelId))
+        .then(this, [this, context, modelId, displayName](QFuture<void> loading) {
+            // A later load or unload took the engine's place: this result is dropped, and that call
+            // has already queued this engine's unload.
+            const bool current = m_whisperContext == context;
+            try {
+                loading.waitForFinished();
+            } catch (...) {
+                if (current)
+                    throw;
+                return;
+            }
+            if (!current)
+                return;
+            setSelectedModelId(modelId);
+            setIsModelLoaded(true);
+            logLine(QStringLiteral("[WhisperManager] Loaded model: %1").arg(displayName));
+        });
+}
+
+void WhisperManager::unloadModel()
+{
+    logLine(QStringLiteral("[WhisperManager] unloadModel called. Context exists: %1")
+                .arg(m_whisperContext ? QStringLiteral("true") : QStringLiteral("false")));
+    const std::shared_ptr<WhisperContext> context = std::move(m_whisperContext);
+    m_whisperContext.reset();
+    setIsModelLoaded(false);
+    // The engine stays alive until its queued unload has run; the caller does not wait for it.
+    if (context)
+        context->unloadModel();
+}
+
+// Passing on to the engine
+
+QFuture<void> WhisperManager::setLanguage(const QString& language)
+{
+    if (!m_whisperContext)
+        return QtFuture::makeReadyFuture();
+    return m_whisperContext->setLanguage(language);
+}
+
+QFuture<void> WhisperManager::setCustomDictionary(const QStringList& words)
+{
+    if (!m_whisperContext)
+        return QtFuture::makeReadyFuture();
+    return m_whisperContext->setCustomDictionary(words);
+}
+
+QFuture<void> WhisperManager::startStreaming(const QString& language, SegmentCallback callback)
+{
+    if (!m_whisperContext)
+        return QtFuture::makeReadyFuture();
+    auto started = std::make_shared<QPromise<void>>();
+    started->start();
+    m_whisperContext->setLanguage(language).then(this, [this, started, callback = std::move(callback)] {
+        // The engine may have changed while the language was set.
+        if (!m_whisperContext) {
+            started->finish();
+            return;
+        }
+        m_whisperContext->startStreaming(callback).then(this, [started] { started->finish(); });
+    });
+    return started->future();
+}
+
+QFuture<void> WhisperManager::addStreamingSamples(const QList<float>& samples)
+{
+    if (!m_whisperContext)
+        return QtFuture::makeReadyFuture();
+    return m_whisperContext->addAudioSamples(samples);
+}
+
+QFuture<void> WhisperManager::stopStreaming()
+{
+    if (!m_whisperContext)
+        return QtFuture::makeReadyFuture();
+    return m_whisperContext->stopStreaming();
+}
+
+QFuture<QString> WhisperManager::transcribe(const QList<float>& samples)
+{
+    if (!m_whisperContext)
+        return QtFuture::makeReadyFuture(QString());
+    return m_whisperContext->transcribe(samples);
 }

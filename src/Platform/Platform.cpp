@@ -1,6 +1,11 @@
 #include "Platform.h"
 
 #include "Linux/JsonFileUserDefaults.h"
+#include "Linux/LinuxAudioSource.h"
+#include "Linux/LinuxMicrophoneAuthorization.h"
+#include "Linux/LinuxSoundPlayer.h"
+#include "Linux/LinuxUserNotifier.h"
+#include "Linux/LinuxProcessInfo.h"
 #include "Linux/LinuxSoftwareUpdater.h"
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxWindowSystem.h"
@@ -10,9 +15,34 @@ UserDefaults* createStandardUserDefaults()
     return new JsonFileUserDefaults(JsonFileUserDefaults::standardFilePath());
 }
 
-WindowSystem* createWindowSystem()
+std::unique_ptr<AudioSource> createAudioSource()
 {
-    return new LinuxWindowSystem;
+    return std::make_unique<LinuxAudioSource>();
+}
+
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization()
+{
+    return std::make_unique<LinuxMicrophoneAuthorization>();
+}
+
+std::unique_ptr<SoundPlayer> createSoundPlayer()
+{
+    return std::make_unique<LinuxSoundPlayer>();
+}
+
+std::unique_ptr<UserNotifier> createUserNotifier()
+{
+    return std::make_unique<LinuxUserNotifier>();
+}
+
+ProcessInfo* createProcessInfo()
+{
+    return new LinuxProcessInfo;
+}
+
+std::unique_ptr<WindowSystem> createWindowSystem()
+{
+    return std::make_unique<LinuxWindowSystem>();
 }
 
 StatusItem* createStatusItem(QObject* parent)
@@ -20,7 +50,7 @@ StatusItem* createStatusItem(QObject* parent)
     return new LinuxStatusItem(parent);
 }
 
-SoftwareUpdater* createSoftwareUpdater()
+std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 {
-    return new LinuxSoftwareUpdater;
+    return std::make_unique<LinuxSoftwareUpdater>();
 }

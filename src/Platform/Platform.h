@@ -1,21 +1,36 @@
 #pragma once
 
+#include <memory>
+
 // The one place that picks the platform layer's implementations for the running desktop.
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
+class AudioSource;
+class QObject;
+class MicrophoneAuthorization;
+class SoftwareUpdater;
+class SoundPlayer;
+class StatusItem;
+class ProcessInfo;
 class UserDefaults;
+class UserNotifier;
+class WindowSystem;
 
 // The user's persistent store (owned by the caller).
 UserDefaults* createStandardUserDefaults();
 
-class QObject;
-class SoftwareUpdater;
-class StatusItem;
-class WindowSystem;
-
-// Pointer, screens and floating windows of the desktop (owned by the caller).
-WindowSystem* createWindowSystem();
-// The app's icon in the status area, owned by parent.
+// The default microphone as an audio source.
+std::unique_ptr<AudioSource> createAudioSource();
+std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization();
+// The desktop's feedback sounds.
+std::unique_ptr<SoundPlayer> createSoundPlayer();
+// The desktop's notification service.
+std::unique_ptr<UserNotifier> createUserNotifier();
+// Processor count and call stack of this process (owned by the caller).
+ProcessInfo* createProcessInfo();
+// Pointer, screens and floating windows of the desktop.
+std::unique_ptr<WindowSystem> createWindowSystem();
+// The app's icon in the desktop's status area, owned by parent.
 StatusItem* createStatusItem(QObject* parent);
-// The self-update service (owned by the caller).
-SoftwareUpdater* createSoftwareUpdater();
+// The self-update service.
+std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();

@@ -14,18 +14,30 @@ StdoutCapture::StdoutCapture()
 
 StdoutCapture::~StdoutCapture()
 {
-    std::fflush(stdout);
-    if (m_savedStdout >= 0) {
-        ::dup2(m_savedStdout, STDOUT_FILENO);
-        ::close(m_savedStdout);
-    }
+    finish();
 }
 
 QByteArray StdoutCapture::text()
 {
+    if (m_savedStdout < 0)
+        return m_captured;
     std::fflush(stdout);
-    QFile reader(m_file.fileName());
-    if (!reader.open(QIODevice::ReadOnly))
-        return {};
-    return reader.readAll();
+    m_file.seek(0);
+    return m_file.readAll();
+}
+
+QStringList StdoutCapture::lines()
+{
+    return QString::fromUtf8(text()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList StdoutCapture::finish()
+{
+    if (m_savedStdout >= 0) {
+        m_captured = text();
+        ::dup2(m_savedStdout, STDOUT_FILENO);
+        ::close(m_savedStdout);
+        m_savedStdout = -1;
+    }
+    return QString::fromUtf8(m_captured).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

@@ -78,9 +78,13 @@ private slots:
         StdoutCapture output;
         AppState state(defaults);
 
-        QCOMPARE(output.text(),
-                 QByteArray("[AppState] Loaded settings: model=Medium, language=en, streaming=false, "
-                            "textCorrection=true\n"));
+        // The model service is created, and logs its creation, before the settings are read.
+        const QStringList lines = output.finish();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QLatin1String("[WhisperManager-")) && lines[0].endsWith(QLatin1String("] init")));
+        QCOMPARE(lines[1],
+                 QStringLiteral("[AppState] Loaded settings: model=Medium, language=en, streaming=false, "
+                                "textCorrection=true"));
         QVERIFY(defaults.values().isEmpty());
         QCOMPARE(state.transcriptionState(), TranscriptionState::idle);
         QCOMPARE(state.statusText(), QStringLiteral("Ready"));
@@ -105,9 +109,9 @@ private slots:
         defaults.setBool(QStringLiteral("parlova.enableTextCorrection"), false);
         StdoutCapture output;
         AppState state(defaults);
-        QCOMPARE(output.text(),
-                 QByteArray("[AppState] Loaded settings: model=Large, language=auto, streaming=true, "
-                            "textCorrection=false\n"));
+        QCOMPARE(output.finish().last(),
+                 QStringLiteral("[AppState] Loaded settings: model=Large, language=auto, streaming=true, "
+                                "textCorrection=false"));
     }
 
     void loadingTakesStoredValuesAndWritesThemBack_data()

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "TranscriptionSegment.h"
+#include "WhisperContextError.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ProcessInfo;
+class Recognizer;
+class SerialExecutor;
+
+// The transcription engine: owns one loaded speech model and turns 16 kHz mono float samples into
+// text, in one batch or as a stream of confirmed words.
+//
+// Every operation runs on the engine's own worker thread, one at a time in the order called, and
+// reports through the returned future; continuations attached with .then(contextObject, ...) run in
+// that object's thread. Failures arrive as WhisperContextError (QFuture::onFailed). The only
+// interleaving: while a streaming pass waits for the main thread to take its segment, operations
+// called meanwhile (more audio, stopStreaming, transcribe) run.
+//
+// Held by std::shared_ptr; pending operations keep the engine alive until they finish. The model is
+// freed with the last reference.
+class WhisperContext : public std::enable_shared_from_this<WhisperContext> {
+public:
+    using SegmentCallback = std::function<void(const TranscriptionSegment&)>;
+
+    static constexpr int sampleRate = 16000;
+    static constexpr double chunkDurationSeconds = 1.5;
+    // New samples that start a streaming pass (1.5 s).
+    static constexpr qsizetype chunkSize = 24000;
+    // The longest streaming window (15 s).
+    static constexpr qsizetype maxWindowSamples = 240000;
+
+    // An engine over whisper.cpp and this machine.
+    static std::shared_ptr<WhisperContext> create();
+    // An engine over the given recognizer and process facts (tests).
+    static std::shared_ptr<WhisperContext> create(std::unique_ptr<Recognizer> recognizer,
+                                                  std::unique_ptr<ProcessInfo> processInfo);
+    ~WhisperContext();
+
+    WhisperContext(const WhisperContext&) = delete;
+    WhisperContext& operator=(const WhisperContext&) = delete;
+
+    // Opens the ggml model at path, unloading the current one first. Fails with modelNotFound
+    // (nothing changes) or modelLoadFailed (the engine is left empty).
+    QFuture<void> loadModel(const QString& path);
+    // Frees the model and ends streaming; logs the call stack.
+    QFuture<void> unloadModel();
+    QFuture<bool> isModelLoaded();
+
+    // The language code for the next transcriptions ("auto" detects).
+    QFuture<void> setLanguage(const QString& language);
+    // Words that prompt the recognizer in the next transcriptions.
+    QFuture<void> setCustomDictionary(const QStringList& words);
+
+    // One pass over a whole recording. Never fails: the empty string on every failure.
+    QFuture<QString> transcribe(const QList<float>& samples);
+
+    // Starts a streaming run; each pass hands its segment to callback on the main thread (the
+    // QCoreApplication's thread; without an application object, on the engine's worker).
+    QFuture<void> startStreaming(SegmentCallback callback);
+    // Appends audio; finishes after the pass it started, if any, has delivered its segment.
+    QFuture<void> addAudioSamples(const QList<float>& samples);
+    // Ends the run without a final pass.
+    QFuture<void> stopStreaming();
+
+    // Decoder threads for this machine: two processors stay free, 1 to 8 threads.
+    static int cpuCount();
+    static int cpuCount(int processorCount);
+
+private:
+    WhisperContext(std::unique_ptr<Recognizer> recognizer, std::unique_ptr<ProcessInfo> processInfo);
+
+    template <typename Work>
+    auto schedule(Work work) -> QFuture<decltype(work())>;
+
+    void loadModelNow(const QString& path);
+    void unloadModelNow();
+    QString transcribeNow(const QList<float>& samples);
+    void processCurrentBuffer(const std::shared_ptr<QPromise<void>>& done);
+    void finishPass(const std::shared_ptr<QPromise<void>>& done);
+
+    std::unique_ptr<Recognizer> m_recognizer; // the model and its decoding state
+    std::unique_ptr<ProcessInfo> m_processInfo;
+    bool m_isModelLoaded = false;
+    QList<float> m_audioBuffer;
+    qsizetype m_lastProcessedSamples = 0;
+    SegmentCallback m_transcriptionCallback;
+    bool m_isStreaming = false;
+    QString m_language = QStringLiteral("en");
+    QStringList m_customDictionary;
+    QStringList m_previousWords;
+    QStringList m_confirmedWords;
+    double m_bufferTimeOffset = 0;
+    std::unique_ptr<SerialExecutor> m_executor; // last: it goes first
+};

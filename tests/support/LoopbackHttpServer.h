@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests. Each path answers with a scripted response; the body
+// goes out in chunks with a short pause between them, so clients see several progress events.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        bool sendContentLength = true;
+        // Close the connection after this many body bytes (-1: send the whole body).
+        qint64 cutAfter = -1;
+        qint64 chunkSize = 16 * 1024;
+        int chunkDelayMs = 2;
+    };
+
+    explicit LoopbackHttpServer(QObject* parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    bool isListening() const { return m_server.isListening(); }
+    // http://127.0.0.1:<port>/
+    QUrl baseUrl() const;
+
+    // Unknown paths answer 404 with an empty body.
+    void setResponse(const QString& path, const Response& response);
+    int requestCount(const QString& path) const { return m_requests.value(path); }
+
+private:
+    struct Connection {
+        QByteArray request;
+        Response response;
+        qint64 sent = 0;
+        bool answering = false;
+    };
+
+    void accept();
+    void readRequest(QTcpSocket* socket);
+    void sendNextChunk(QTcpSocket* socket);
+
+    QTcpServer m_server;
+    QHash<QString, Response> m_responses;
+    QHash<QString, int> m_requests;
+    QHash<QTcpSocket*, Connection> m_connections;
+};

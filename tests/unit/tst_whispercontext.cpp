@@ -1,0 +1,551 @@
+// The engine over a scripted recognizer: batch results and their log lines, model loading,
+// the streaming window, its prompts and the word confirmation.
+#include "Core/WhisperContext.h"
+#include "Platform/Fake/FakeProcessInfo.h"
+#include "ScriptedRecognizer.h"
+#include "StdoutCapture.h"
+
+#include <QTest>
+
+namespace {
+using Answer = ScriptedRecognizer::Answer;
+
+struct Engine {
+    std::shared_ptr<WhisperContext> context;
+    ScriptedRecognizer* recognizer = nullptr;
+};
+
+Engine makeEngine(int processors = 16, QStringList callStack = {})
+{
+    auto recognizer = std::make_unique<ScriptedRecognizer>();
+    ScriptedRecognizer* raw = recognizer.get();
+    return {WhisperContext::create(std::move(recognizer),
+                                   std::make_unique<FakeProcessInfo>(processors, std::move(callStack))),
+            raw};
+}
+
+Engine loadedEngine(int processors = 16)
+{
+    Engine engine = makeEngine(processors);
+    engine.context->loadModel(QStringLiteral(PARLOVA_SOURCE_DIR "/CMakeLists.txt")).waitForFinished();
+    return engine;
+}
+
+template <typename T>
+bool settle(const QFuture<T>& future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
+}
+
+QList<float> samples(qsizetype count, float first = 0)
+{
+    QList<float> list(count);
+    for (qsizetype i = 0; i < count; ++i)
+        list[i] = first + float(i);
+    return list;
+}
+
+std::optional<WhisperContextError::Code> failure(QFuture<void> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const WhisperContextError& error) {
+        return error.code();
+    }
+    return std::nullopt;
+}
+
+QString describe(const TranscriptionSegment& segment)
+{
+    return segment.text() + QLatin1Char('|') + segment.uncommitted() + (segment.isPartial() ? "|partial" : "");
+}
+
+const QString modelPath = QStringLiteral(PARLOVA_SOURCE_DIR "/CMakeLists.txt");
+} // namespace
+
+class TestWhisperContext : public QObject {
+    Q_OBJECT
+
+private slots:
+    void errorsCarryTheirNamesAndMessages()
+    {
+        const WhisperContextError error(WhisperContextError::Code::modelNotFound);
+        QCOMPARE(error.caseName(), QStringLiteral("modelNotFound"));
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("Model file not found"));
+        QCOMPARE(WhisperContextError(WhisperContextError::Code::modelLoadFailed).localizedDescription(),
+                 QStringLiteral("Failed to load whisper model"));
+        QCOMPARE(WhisperContextError(WhisperContextError::Code::notReady).localizedDescription(),
+                 QStringLiteral("Whisper context not ready"));
+    }
+
+    void threadCountKeepsTwoProcessorsFree_data()
+    {
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("3") << 3 << 1;
+        QTest::newRow("4") << 4 << 2;
+        QTest::newRow("10") << 10 << 8;
+        QTest::newRow("16") << 16 << 8;
+    }
+
+    void threadCountKeepsTwoProcessorsFree()
+    {
+        QFETCH(int, processors);
+        QFETCH(int, threads);
+        Engine engine = loadedEngine(processors);
+        engine.context->transcribe(samples(1600)).waitForFinished();
+        engine.context->startStreaming({}).waitForFinished();
+        engine.context->addAudioSamples(samples(24000)).waitForFinished();
+        const auto runs = engine.recognizer->runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].parameters.threadCount, threads);
+        QCOMPARE(runs[1].parameters.threadCount, threads);
+    }
+
+    void transcribeWithoutModelReturnsNothing()
+    {
+        Engine engine = makeEngine();
+        StdoutCapture capture;
+        QCOMPARE(engine.context->transcribe(samples(16000)).result(), QString());
+        QCOMPARE(capture.lines(), QStringList{"[WhisperContext] Cannot transcribe: model not loaded"});
+        QVERIFY(engine.recognizer->runs().isEmpty());
+    }
+
+    void emptyRecordingIsSilent()
+    {
+        Engine engine = loadedEngine();
+        StdoutCapture capture;
+        QCOMPARE(engine.context->transcribe({}).result(), QString());
+        QCOMPARE(capture.lines(), QStringList());
+        QVERIFY(engine.recognizer->runs().isEmpty());
+    }
+
+    void batchJoinsSegmentsAndLogsAPrefix_data()
+    {
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("two segments") << QStringList{" Hello", " world."} << "Hello world." << "Hello world.";
+        QTest::newRow("line breaks at the ends") << QStringList{"\n Hi there \n"} << "Hi there" << "Hi there";
+        QTest::newRow("no segments") << QStringList{} << "" << "";
+        QTest::newRow("kept inside") << QStringList{" a", "", "b "} << "ab" << "ab";
+        const QString sixty = QString(" ") + QString(60, QLatin1Char('x'));
+        QTest::newRow("cut at 50") << QStringList{sixty} << sixty.trimmed() << QString(50, QLatin1Char('x'));
+        // 49 letters, then two flags of two code points each: cut after the first flag, not inside it.
+        const QString flags = QString(49, QLatin1Char('y')) + QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7");
+        QTest::newRow("cut between graphemes") << QStringList{flags} << flags
+                                               << QString(49, QLatin1Char('y')) + QString::fromUtf8("\U0001F1E9\U0001F1EA");
+    }
+
+    void batchJoinsSegmentsAndLogsAPrefix()
+    {
+        QFETCH(QStringList, segments);
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{segments}});
+        StdoutCapture capture;
+        QCOMPARE(engine.context->transcribe(samples(32000)).result(), text);
+        QCOMPARE(capture.lines(), (QStringList{"[WhisperContext] Transcribing 32000 samples in batch...",
+                                               "[WhisperContext] Batch transcription complete: '" + logged + "...'"}));
+    }
+
+    void batchParameters_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("dictionary");
+        QTest::addColumn<std::optional<QByteArray>>("prompt");
+        QTest::newRow("no dictionary") << "en" << QStringList{} << std::optional<QByteArray>();
+        QTest::newRow("two words") << "auto" << QStringList{"Parlova", "whisper"}
+                                   << std::optional<QByteArray>("Parlova, whisper");
+        QTest::newRow("entries kept as stored") << "de" << QStringList{"New York", "", "Zoë"}
+                                                << std::optional<QByteArray>(QString("New York, , Zoë").toUtf8());
+        QTest::newRow("one empty entry") << "pl" << QStringList{""} << std::optional<QByteArray>();
+    }
+
+    void batchParameters()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, dictionary);
+        QFETCH(std::optional<QByteArray>, prompt);
+        Engine engine = loadedEngine(6);
+        engine.context->setLanguage(language);
+        engine.context->setCustomDictionary(dictionary);
+        const QList<float> audio = samples(8000, 0.5f);
+        QCOMPARE(engine.context->transcribe(audio).result(), QString());
+
+        const auto runs = engine.recognizer->runs();
+        QCOMPARE(runs.size(), 1);
+        const RecognizerParameters& parameters = runs[0].parameters;
+        QCOMPARE(parameters.language, language.toUtf8());
+        QCOMPARE(parameters.initialPrompt, prompt);
+        QCOMPARE(parameters.threadCount, 4);
+        QVERIFY(parameters.noContext);
+        QVERIFY(!parameters.translate && !parameters.singleSegment && parameters.offsetMs == 0);
+        QVERIFY(!parameters.printSpecial && !parameters.printProgress && !parameters.printRealtime
+                && !parameters.printTimestamps);
+        QCOMPARE(runs[0].samples, audio);
+    }
+
+    void settingsAreLogged()
+    {
+        Engine engine = makeEngine();
+        StdoutCapture capture;
+        engine.context->setLanguage("auto");
+        engine.context->setCustomDictionary({"a", "b", "c"}).waitForFinished();
+        QCOMPARE(capture.lines(), (QStringList{"[WhisperContext] Language set to: auto",
+                                               "[WhisperContext] Custom dictionary set with 3 words"}));
+    }
+
+    void recognizerFailureGivesEmptyText()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" lost"}, -6}});
+        StdoutCapture capture;
+        QCOMPARE(engine.context->transcribe(samples(16000)).result(), QString());
+        QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperContext] Batch transcription failed with code -6"));
+    }
+
+    void missingFileKeepsTheLoadedModel()
+    {
+        Engine engine = loadedEngine();
+        const QString missing = modelPath + ".missing";
+        StdoutCapture capture;
+        QCOMPARE(failure(engine.context->loadModel(missing)), WhisperContextError::Code::modelNotFound);
+        QCOMPARE(capture.lines(), QStringList());
+        engine.recognizer->script({Answer{{" still here"}}});
+        QCOMPARE(engine.context->transcribe(samples(1600)).result(), QStringLiteral("still here"));
+    }
+
+    void failedLoadLeavesTheEngineEmpty_data()
+    {
+        QTest::addColumn<Recognizer::LoadResult>("result");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("unreadable") << Recognizer::LoadResult::modelUnreadable
+                                    << QStringList{"[WhisperContext] Couldn't load model at " + modelPath};
+        QTest::newRow("no state") << Recognizer::LoadResult::noState << QStringList{};
+    }
+
+    void failedLoadLeavesTheEngineEmpty()
+    {
+        QFETCH(Recognizer::LoadResult, result);
+        QFETCH(QStringList, logged);
+        Engine engine = loadedEngine();
+        engine.recognizer->setLoadResult(result);
+        StdoutCapture capture;
+        QCOMPARE(failure(engine.context->loadModel(modelPath)), WhisperContextError::Code::modelLoadFailed);
+        const QStringList lines = capture.lines();
+        // The old model is unloaded first, with its log line.
+        QCOMPARE(lines.first(), QStringLiteral("[WhisperContext] Model unloaded. Stack trace:"));
+        QCOMPARE(lines.mid(1), logged);
+        QVERIFY(!engine.context->isModelLoaded().result());
+        QCOMPARE(engine.context->transcribe(samples(1600)).result(), QString());
+        QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperContext] Cannot transcribe: model not loaded"));
+    }
+
+    void loadAndUnloadAreLogged()
+    {
+        Engine engine = makeEngine(16, {"frame 0", "frame 1"});
+        StdoutCapture capture;
+        engine.context->loadModel(modelPath).waitForFinished();
+        QVERIFY(engine.context->isModelLoaded().result());
+        engine.context->unloadModel().waitForFinished();
+        QVERIFY(!engine.context->isModelLoaded().result());
+        QCOMPARE(capture.lines(), (QStringList{"[WhisperContext] Model loaded: " + modelPath,
+                                               "[WhisperContext] Model unloaded. Stack trace:", "frame 0", "frame 1"}));
+    }
+
+    void unloadOfAnEmptyEngineLogsTenFrames()
+    {
+        QStringList frames;
+        for (int i = 0; i < 14; ++i)
+            frames << QString("frame %1").arg(i);
+        Engine engine = makeEngine(16, frames);
+        StdoutCapture capture;
+        engine.context->unloadModel().waitForFinished();
+        QCOMPARE(capture.lines(), QStringList{"[WhisperContext] Model unloaded. Stack trace:"} + frames.mid(0, 10));
+    }
+
+    void realCallStackIsLogged()
+    {
+        auto engine = WhisperContext::create();
+        StdoutCapture capture;
+        engine->unloadModel().waitForFinished();
+        const QStringList lines = capture.lines();
+        QCOMPARE(lines.first(), QStringLiteral("[WhisperContext] Model unloaded. Stack trace:"));
+        QVERIFY(lines.size() > 1 && lines.size() <= 11);
+        for (const QString& line : lines.mid(1))
+            QVERIFY(!line.isEmpty());
+    }
+
+    void passesFollowTheArrivingAudio()
+    {
+        Engine engine = loadedEngine();
+        engine.context->startStreaming([](const TranscriptionSegment&) {});
+        QList<int> runsAfterChunk;
+        for (int chunk = 0; chunk < 7; ++chunk) {
+            auto added = engine.context->addAudioSamples(samples(8000));
+            QVERIFY(settle(added));
+            runsAfterChunk << int(engine.recognizer->runs().size());
+        }
+        QCOMPARE(runsAfterChunk, (QList<int>{0, 0, 1, 1, 1, 2, 2}));
+        const auto runs = engine.recognizer->runs();
+        QCOMPARE(runs[0].samples.size(), 24000);
+        QCOMPARE(runs[1].samples.size(), 48000);
+        QVERIFY(!runs[1].parameters.noContext);
+    }
+
+    void wordsAreConfirmedWhenTwoHypothesesAgree_data()
+    {
+        QTest::addColumn<QList<QStringList>>("hypotheses");
+        QTest::addColumn<QStringList>("segments");
+        QTest::newRow("first pass confirms nothing")
+            << QList<QStringList>{{" Hello world"}} << QStringList{"|Hello world|partial"};
+        QTest::newRow("agreement ignores case, keeps the new spelling")
+            << QList<QStringList>{{" one two three"}, {" One TWO", " three four"}}
+            << QStringList{"|one two three|partial", "One TWO three|four|partial"};
+        QTest::newRow("a different first word confirms nothing")
+            << QList<QStringList>{{" a b c"}, {" x b c"}} << QStringList{"|a b c|partial", "|x b c|partial"};
+        QTest::newRow("confirmed words stay")
+            << QList<QStringList>{{" a b"}, {" a b c"}, {" z q"}, {" z q r s"}}
+            << QStringList{"|a b|partial", "a b|c|partial", "a b|", "a b|r s|partial"};
+        QTest::newRow("agreement stops at the first difference")
+            << QList<QStringList>{{" a b c d"}, {" a b x d e"}} << QStringList{"|a b c d|partial", "a b|x d e|partial"};
+        QTest::newRow("silence still gives a segment")
+            << QList<QStringList>{{}, {"  "}} << QStringList{"|", "|"};
+        QTest::newRow("tabs and no-break spaces split, line breaks do not")
+            << QList<QStringList>{{"\ta\tb\u00a0c\nd \u3000e\n"}} << QStringList{"|a b c\nd e|partial"};
+    }
+
+    void wordsAreConfirmedWhenTwoHypothesesAgree()
+    {
+        QFETCH(QList<QStringList>, hypotheses);
+        QFETCH(QStringList, segments);
+        Engine engine = loadedEngine();
+        QList<Answer> answers;
+        for (const QStringList& hypothesis : hypotheses)
+            answers << Answer{hypothesis};
+        engine.recognizer->script(answers);
+        QStringList received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << describe(segment); });
+        for (qsizetype i = 0; i < hypotheses.size(); ++i)
+            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(received, segments);
+    }
+
+    void streamingLogLineShowsPrefixes_data()
+    {
+        QTest::addColumn<QList<QStringList>>("hypotheses");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("short")
+            << QList<QStringList>{{" hi there"}, {" hi you"}}
+            << QStringList{"[WhisperContext] Streaming: confirmed='...' uncommitted='hi there...'",
+                           "[WhisperContext] Streaming: confirmed='hi...' uncommitted='you...'"};
+        const QString words = " alpha bravo charlie delta echo foxtrot golf";
+        QTest::newRow("long")
+            << QList<QStringList>{{words}, {words}}
+            << QStringList{"[WhisperContext] Streaming: confirmed='...' uncommitted='alpha bravo charlie ...'",
+                           "[WhisperContext] Streaming: confirmed='alpha bravo charlie delta echo...' uncommitted='...'"};
+        QTest::newRow("nothing heard") << QList<QStringList>{{}} << QStringList{};
+    }
+
+    void streamingLogLineShowsPrefixes()
+    {
+        QFETCH(QList<QStringList>, hypotheses);
+        QFETCH(QStringList, logged);
+        Engine engine = loadedEngine();
+        QList<Answer> answers;
+        for (const QStringList& hypothesis : hypotheses)
+            answers << Answer{hypothesis};
+        engine.recognizer->script(answers);
+        engine.context->startStreaming([](const TranscriptionSegment&) {}).waitForFinished();
+        StdoutCapture capture;
+        for (qsizetype i = 0; i < hypotheses.size(); ++i)
+            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(capture.lines(), logged);
+    }
+
+    void streamingPrompt_data()
+    {
+        QTest::addColumn<QStringList>("dictionary");
+        QTest::addColumn<QList<std::optional<QByteArray>>>("prompts");
+        QTest::newRow("confirmed words only")
+            << QStringList{} << QList<std::optional<QByteArray>>{std::nullopt, std::nullopt, QByteArray("We agree")};
+        QTest::newRow("with a dictionary")
+            << QStringList{"Parlova", "Qt"}
+            << QList<std::optional<QByteArray>>{QByteArray("Parlova, Qt"), QByteArray("Parlova, Qt"),
+                                                QByteArray("We agree. Parlova, Qt")};
+    }
+
+    void streamingPrompt()
+    {
+        QFETCH(QStringList, dictionary);
+        QFETCH(QList<std::optional<QByteArray>>, prompts);
+        Engine engine = loadedEngine();
+        engine.context->setCustomDictionary(dictionary);
+        engine.context->setLanguage("auto");
+        engine.recognizer->script({Answer{{" we agree"}}, Answer{{" We agree", " now"}}, Answer{{" we agree now"}}});
+        engine.context->startStreaming([](const TranscriptionSegment&) {});
+        QList<std::optional<QByteArray>> seen;
+        for (int pass = 0; pass < 3; ++pass)
+            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        for (const auto& run : engine.recognizer->runs()) {
+            seen << run.parameters.initialPrompt;
+            QCOMPARE(run.parameters.language, QByteArray("auto"));
+        }
+        QCOMPARE(seen, prompts);
+    }
+
+    void windowKeepsTheLatestFifteenSeconds()
+    {
+        Engine engine = loadedEngine();
+        QList<TranscriptionSegment> received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << segment; });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::maxWindowSamples + 10000))));
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize, 1e6f))));
+
+        const auto runs = engine.recognizer->runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].samples.size(), WhisperContext::maxWindowSamples);
+        QCOMPARE(runs[0].samples.first(), 10000.0f);
+        QCOMPARE(runs[1].samples.size(), WhisperContext::maxWindowSamples);
+        QCOMPARE(runs[1].samples.last(), 1e6f + float(WhisperContext::chunkSize - 1));
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0].startTime(), 0.625);
+        QCOMPARE(received[0].endTime(), 15.625);
+        QCOMPARE(received[1].startTime(), 2.125);
+        QCOMPARE(received[1].endTime(), 17.125);
+    }
+
+    void recognizerErrorRetriesWithTheNextChunk()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" one two"}}, Answer{{}, 3}, Answer{{" one two three"}}});
+        QStringList received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << describe(segment); });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        StdoutCapture capture;
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(capture.lines(), QStringList{"[WhisperContext] Streaming transcription failed with code 3"});
+        QVERIFY(settle(engine.context->addAudioSamples(samples(100))));
+        QCOMPARE(engine.recognizer->runs().size(), 3);
+        // The failed pass left the words alone: the third pass agrees with the first.
+        QCOMPARE(received, (QStringList{"|one two|partial", "one two|three|partial"}));
+    }
+
+    void errorAfterATrimRetriesWithTheNextChunk()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" full"}}, Answer{{}, 2}});
+        engine.context->startStreaming([](const TranscriptionSegment&) {});
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::maxWindowSamples))));
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        // The failed pass trimmed the window; its new audio still counts as unprocessed.
+        QVERIFY(settle(engine.context->addAudioSamples(samples(100))));
+        QCOMPARE(engine.recognizer->runs().size(), 3);
+    }
+
+    void stopReleasesTheCallback()
+    {
+        Engine engine = loadedEngine();
+        auto owner = std::make_shared<int>(0);
+        engine.context->startStreaming([owner](const TranscriptionSegment&) { ++*owner; });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(*owner, 1);
+        engine.context->stopStreaming().waitForFinished();
+        QCOMPARE(owner.use_count(), 1);
+    }
+
+    void stoppedStreamIgnoresAudio()
+    {
+        Engine engine = loadedEngine();
+        int delivered = 0;
+        engine.context->startStreaming([&](const TranscriptionSegment&) { ++delivered; });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(16000))));
+        StdoutCapture capture;
+        engine.context->stopStreaming();
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize * 2))));
+        QCOMPARE(capture.lines(), QStringList{"[WhisperContext] Streaming stopped"});
+        QVERIFY(engine.recognizer->runs().isEmpty());
+        QCOMPARE(delivered, 0);
+
+        // A new run starts from an empty window.
+        engine.context->startStreaming([&](const TranscriptionSegment&) { ++delivered; });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(engine.recognizer->runs().size(), 1);
+        QCOMPARE(engine.recognizer->runs()[0].samples.size(), WhisperContext::chunkSize);
+    }
+
+    void unloadEndsStreaming()
+    {
+        Engine engine = loadedEngine();
+        engine.context->startStreaming([](const TranscriptionSegment&) {});
+        engine.context->unloadModel();
+        engine.context->loadModel(modelPath);
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QVERIFY(engine.recognizer->runs().isEmpty());
+    }
+
+    void engineWorksWhileASegmentIsDelivered()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" streamed"}}, Answer{{" whole recording"}}, Answer{{" again"}}});
+        QString batch;
+        QFuture<void> chunkDuringDelivery;
+        QStringList received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) {
+            received << describe(segment);
+            if (received.size() > 1)
+                return;
+            // The pass waits for this callback; the engine is free meanwhile.
+            batch = engine.context->transcribe(samples(16000)).result();
+            chunkDuringDelivery = engine.context->addAudioSamples(samples(100));
+        });
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(batch, QStringLiteral("whole recording"));
+        // The chunk arrived before the first pass counted its audio as processed: a second pass at once.
+        QVERIFY(settle(chunkDuringDelivery));
+        QCOMPARE(engine.recognizer->runs().size(), 3);
+        QCOMPARE(engine.recognizer->runs()[2].samples.size(), WhisperContext::chunkSize + 100);
+        QCOMPARE(received, (QStringList{"|streamed|partial", "|again|partial"}));
+        // Afterwards all audio counts as processed.
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize - 1))));
+        QCOMPARE(engine.recognizer->runs().size(), 3);
+    }
+
+    void workRunsOffTheMainThreadAndAnswersOnIt()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" done"}}});
+        QThread* answeredOn = nullptr;
+        QString text;
+        auto answered = engine.context->transcribe(samples(1600)).then(this, [&](const QString& result) {
+            answeredOn = QThread::currentThread();
+            text = result;
+        });
+        QVERIFY(settle(answered));
+        QCOMPARE(text, QStringLiteral("done"));
+        QCOMPARE(answeredOn, thread());
+        QVERIFY(engine.recognizer->runs()[0].thread != thread());
+
+        std::optional<QString> failedWith;
+        auto failed = engine.context->loadModel(modelPath + ".missing")
+                          .then(this, [] {})
+                          .onFailed(this, [&](const WhisperContextError& error) { failedWith = error.caseName(); });
+        QVERIFY(settle(failed));
+        QCOMPARE(failedWith, QStringLiteral("modelNotFound"));
+    }
+
+    void pendingWorkKeepsTheEngineAlive()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{" late"}}});
+        QFuture<QString> result = engine.context->transcribe(samples(1600));
+        engine.context.reset();
+        QCOMPARE(result.result(), QStringLiteral("late"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWhisperContext)
+#include "tst_whispercontext.moc"

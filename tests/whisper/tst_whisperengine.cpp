@@ -1,0 +1,222 @@
+// The engine through real whisper.cpp with the generated test models.
+#include "Core/RecognizerParameters.h"
+#include "Core/WhisperContext.h"
+#include "Core/WhisperRecognizer.h"
+#include "Platform/Linux/LinuxProcessInfo.h"
+#include "StdoutCapture.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+QString model(const char* name)
+{
+    return testModelsDir() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A quiet tone, so that the recognizer gets audio that is neither silence nor noise.
+QList<float> tone(double seconds)
+{
+    QList<float> samples(qsizetype(seconds * WhisperContext::sampleRate));
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.1 * std::sin(2 * M_PI * 440.0 * double(i) / WhisperContext::sampleRate));
+    return samples;
+}
+
+std::optional<WhisperContextError::Code> failure(QFuture<void> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const WhisperContextError& error) {
+        return error.code();
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<WhisperContext> loaded(const char* name)
+{
+    auto engine = WhisperContext::create();
+    engine->loadModel(model(name)).waitForFinished();
+    return engine;
+}
+} // namespace
+
+class TestWhisperEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scriptedModelTranscribes_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("dictionary");
+        QTest::newRow("english") << "hello-en.bin" << "en" << QStringList{};
+        QTest::newRow("english, detected") << "hello-en.bin" << "auto" << QStringList{};
+        QTest::newRow("multilingual, detected") << "hello-multi.bin" << "auto" << QStringList{};
+        QTest::newRow("multilingual with a prompt") << "hello-multi.bin" << "en" << QStringList{"Parlova", "Qt"};
+        QTest::newRow("english with a prompt") << "hello-en.bin" << "auto" << QStringList{"Kubernetes"};
+    }
+
+    void scriptedModelTranscribes()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, language);
+        QFETCH(QStringList, dictionary);
+        auto engine = loaded(file.toUtf8().constData());
+        engine->setLanguage(language);
+        engine->setCustomDictionary(dictionary);
+        StdoutCapture capture;
+        QCOMPARE(engine->transcribe(tone(1.5)).result(), QStringLiteral("Hello world."));
+        QCOMPARE(capture.lines(), (QStringList{"[WhisperContext] Transcribing 24000 samples in batch...",
+                                               "[WhisperContext] Batch transcription complete: 'Hello world....'"}));
+    }
+
+    void segmentsAreJoinedAndTrimmed()
+    {
+        // whisper.cpp decodes 30 s at a time: 40 s give two windows, each a segment " Hello world.".
+        auto engine = loaded("hello-en.bin");
+        QCOMPARE(engine->transcribe(tone(40)).result(), QStringLiteral("Hello world. Hello world."));
+    }
+
+    void longResultIsCutOnlyInTheLog()
+    {
+        auto engine = loaded("long-en.bin");
+        StdoutCapture capture;
+        const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog beside the quiet river bank.");
+        QCOMPARE(engine->transcribe(tone(1.5)).result(), text);
+        QCOMPARE(capture.lines().last(),
+                 "[WhisperContext] Batch transcription complete: '" + text.left(50) + "...'");
+    }
+
+    void missingFileKeepsTheModel()
+    {
+        auto engine = loaded("hello-en.bin");
+        QCOMPARE(failure(engine->loadModel(model("absent.bin"))), WhisperContextError::Code::modelNotFound);
+        QCOMPARE(engine->transcribe(tone(1.5)).result(), QStringLiteral("Hello world."));
+    }
+
+    void unreadableFileEmptiesTheEngine_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("not a model\n");
+        QByteArray truncated(4096, '\0');
+        const quint32 magic = 0x67676d6c;
+        std::memcpy(truncated.data(), &magic, sizeof magic);
+        QTest::newRow("header only") << truncated;
+    }
+
+    void unreadableFileEmptiesTheEngine()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("broken.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        auto engine = loaded("hello-en.bin");
+        StdoutCapture capture;
+        QCOMPARE(failure(engine->loadModel(path)), WhisperContextError::Code::modelLoadFailed);
+        QVERIFY(capture.lines().contains("[WhisperContext] Couldn't load model at " + path));
+        QCOMPARE(engine->transcribe(tone(1.5)).result(), QString());
+        QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperContext] Cannot transcribe: model not loaded"));
+    }
+
+    void randomModelLoadsAndUnloads()
+    {
+        auto engine = WhisperContext::create();
+        StdoutCapture capture;
+        engine->loadModel(model("random-tiny.bin")).waitForFinished();
+        QVERIFY(engine->isModelLoaded().result());
+        // A second load replaces the first model.
+        engine->loadModel(model("hello-en.bin")).waitForFinished();
+        QCOMPARE(engine->transcribe(tone(1.5)).result(), QStringLiteral("Hello world."));
+        const QStringList lines = capture.lines();
+        QCOMPARE(lines.first(), "[WhisperContext] Model loaded: " + model("random-tiny.bin"));
+        QCOMPARE(lines.at(1), QStringLiteral("[WhisperContext] Model unloaded. Stack trace:"));
+        QVERIFY(lines.contains("[WhisperContext] Model loaded: " + model("hello-en.bin")));
+    }
+
+    void streamingConfirmsTheRepeatedPhrase()
+    {
+        auto engine = loaded("hello-en.bin");
+        QList<TranscriptionSegment> received;
+        engine->startStreaming([&](const TranscriptionSegment& segment) { received << segment; });
+        for (int pass = 0; pass < 2; ++pass) {
+            auto added = engine->addAudioSamples(tone(1.5));
+            QVERIFY(QTest::qWaitFor([&] { return added.isFinished(); }, 20000));
+        }
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0].text(), QString());
+        QCOMPARE(received[0].uncommitted(), QStringLiteral("Hello world."));
+        QVERIFY(received[0].isPartial());
+        QCOMPARE(received[1].text(), QStringLiteral("Hello world."));
+        QCOMPARE(received[1].endTime(), 3.0);
+        engine->stopStreaming().waitForFinished();
+    }
+
+    void parameterBlockReachesWhisper_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("batch, no prompt") << false << "";
+        QTest::newRow("batch, prompted") << false << "Parlova, Qt";
+        QTest::newRow("streaming, no prompt") << true << "";
+        QTest::newRow("streaming, prompted") << true << "we said. Parlova";
+    }
+
+    void parameterBlockReachesWhisper()
+    {
+        QFETCH(bool, streaming);
+        QFETCH(QString, prompt);
+        const RecognizerParameters block =
+            streaming ? RecognizerParameters::streaming(3, "auto", prompt)
+                      : RecognizerParameters::batch(3, "auto", prompt.isEmpty() ? QStringList() : prompt.split(", "));
+        const whisper_full_params defaults = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+        const whisper_full_params full = WhisperRecognizer::fullParameters(block);
+
+        QCOMPARE(full.strategy, WHISPER_SAMPLING_GREEDY);
+        QCOMPARE(full.n_threads, 3);
+        QCOMPARE(full.offset_ms, 0);
+        QCOMPARE(full.translate, false);
+        QCOMPARE(full.no_context, !streaming);
+        QCOMPARE(full.single_segment, false);
+        QCOMPARE(full.print_special, false);
+        QCOMPARE(full.print_progress, false);
+        QCOMPARE(full.print_realtime, false);
+        QCOMPARE(full.print_timestamps, false);
+        QCOMPARE(QByteArray(full.language), QByteArray("auto"));
+        if (prompt.isEmpty())
+            QCOMPARE(full.initial_prompt, defaults.initial_prompt);
+        else
+            QCOMPARE(QString::fromUtf8(full.initial_prompt), prompt);
+        // Everything else keeps whisper.cpp's defaults.
+        QCOMPARE(full.temperature_inc, defaults.temperature_inc);
+        QCOMPARE(full.greedy.best_of, defaults.greedy.best_of);
+        QCOMPARE(full.token_timestamps, defaults.token_timestamps);
+        QCOMPARE(full.n_max_text_ctx, defaults.n_max_text_ctx);
+        QCOMPARE(full.detect_language, defaults.detect_language);
+        QCOMPARE(full.carry_initial_prompt, defaults.carry_initial_prompt);
+
+        const whisper_context_params context = WhisperRecognizer::contextParameters();
+        QVERIFY(context.flash_attn);
+        QCOMPARE(context.use_gpu, whisper_context_default_params().use_gpu);
+    }
+
+    void threadCountFollowsTheProcessors()
+    {
+        const int processors = LinuxProcessInfo().processorCount();
+        QCOMPARE(processors, QThread::idealThreadCount());
+        QCOMPARE(WhisperContext::cpuCount(), std::clamp(processors - 2, 1, 8));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWhisperEngine)
+#include "tst_whisperengine.moc"
