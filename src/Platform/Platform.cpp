@@ -54,3 +54,8 @@ std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 {
     return std::make_unique<LinuxSoftwareUpdater>();
 }
+
+QString desktopUnavailableReason()
+{
+    return LinuxWindowSystem::unavailableReason();
+}

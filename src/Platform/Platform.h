@@ -7,6 +7,7 @@
 
 class AudioSource;
 class QObject;
+class QString;
 class MicrophoneAuthorization;
 class SoftwareUpdater;
 class SoundPlayer;
@@ -34,3 +35,5 @@ std::unique_ptr<WindowSystem> createWindowSystem();
 StatusItem* createStatusItem(QObject* parent);
 // The self-update service.
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
+// Why the app cannot show its windows on this machine; empty when a desktop can be reached.
+QString desktopUnavailableReason();

@@ -65,11 +65,12 @@ QString MenuBarIcon::iconName(TranscriptionState state)
 
 QIcon MenuBarIcon::icon() const
 {
-    // Light grey reads on the dark and the mid-grey panels of the common tray hosts; a recording
-    // is marked in red so that it shows at a glance.
-    const QColor color = m_state == TranscriptionState::listening ? QColor(0xff, 0x45, 0x3a) : QColor(0xe8, 0xe8, 0xe8);
+    // Dark with a light halo reads on the light and the dark panels of the common tray hosts;
+    // a recording is marked in red so that it shows at a glance.
+    const QColor color = m_state == TranscriptionState::listening ? QColor(0xe0, 0x20, 0x20) : QColor(0x30, 0x30, 0x30);
+    const QColor halo(0xff, 0xff, 0xff, 0xb0);
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(SymbolImage::pixmap(iconName(), size, color));
+        icon.addPixmap(SymbolImage::haloPixmap(iconName(), size, color, halo));
     return icon;
 }

@@ -134,3 +134,17 @@ QPixmap SymbolImage::pixmap(const QString& name, int pixelSize, const QColor& co
     painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph(name));
     return pixmap;
 }
+
+QPixmap SymbolImage::haloPixmap(const QString& name, int pixelSize, const QColor& color, const QColor& halo)
+{
+    const QPixmap ring = pixmap(name, pixelSize, halo);
+    QPixmap result(pixelSize, pixelSize);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (dx || dy)
+                painter.drawPixmap(dx, dy, ring);
+    painter.drawPixmap(0, 0, pixmap(name, pixelSize, color));
+    return result;
+}

@@ -33,6 +33,8 @@ public:
     static QFont font(int pixelSize);
     // The symbol painted in one colour on a transparent square of the given size.
     static QPixmap pixmap(const QString& name, int pixelSize, const QColor& color);
+    // The same with a one-pixel halo around the symbol, so that it reads on light and dark panels.
+    static QPixmap haloPixmap(const QString& name, int pixelSize, const QColor& color, const QColor& halo);
 
     Q_INVOKABLE QString text(const QString& name) const { return glyph(name); }
 };

@@ -44,6 +44,18 @@ void setWorkspaceHints(QWindow* window)
 
 } // namespace
 
+QString LinuxWindowSystem::unavailableReason()
+{
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return QStringLiteral("no X11 desktop session: DISPLAY is not set");
+    Display* display = XOpenDisplay(name.constData());
+    if (!display)
+        return QStringLiteral("cannot reach the X11 display \"%1\"").arg(QString::fromLocal8Bit(name));
+    XCloseDisplay(display);
+    return {};
+}
+
 QPoint LinuxWindowSystem::pointerPosition() const
 {
     return QCursor::pos();
