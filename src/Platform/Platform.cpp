@@ -9,6 +9,7 @@
 #include "Linux/LinuxSoftwareUpdater.h"
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxWindowSystem.h"
+#include "Linux/X11GlobalHotkey.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -58,4 +59,9 @@ std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 QString desktopUnavailableReason()
 {
     return LinuxWindowSystem::unavailableReason();
+}
+
+std::unique_ptr<GlobalHotkey> createGlobalHotkey()
+{
+    return std::make_unique<X11GlobalHotkey>();
 }

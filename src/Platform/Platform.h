@@ -8,6 +8,7 @@
 class AudioSource;
 class QObject;
 class QString;
+class GlobalHotkey;
 class MicrophoneAuthorization;
 class SoftwareUpdater;
 class SoundPlayer;
@@ -37,3 +38,5 @@ StatusItem* createStatusItem(QObject* parent);
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
 // Why the app cannot show its windows on this machine; empty when a desktop can be reached.
 QString desktopUnavailableReason();
+// The desktop's system-wide hotkey.
+std::unique_ptr<GlobalHotkey> createGlobalHotkey();

@@ -183,6 +183,17 @@ Item {
             compare(settingsSpy.count, 1)
         }
 
+        function test_hotkeyBadgeFollowsUpdateHotkey() {
+            const panel = createTemporaryObject(realPanelComponent, root)
+            const badge = findChild(panel, "hotkeyBadge")
+            compare(badge.text, "⌥Space")
+            testHotkeys.updateHotkey(2, 256 | 512) // D with command and shift
+            compare(badge.text, testHotkeys.hotkeyDisplayString)
+            verify(badge.text !== "⌥Space")
+            testHotkeys.updateHotkey(49, 2048)
+            compare(badge.text, "⌥Space")
+        }
+
         function test_bindsToTheRealAppState() {
             const panel = createTemporaryObject(realPanelComponent, root)
             compare(findChild(panel, "statusText").text, "Ready")

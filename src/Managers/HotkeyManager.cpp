@@ -1,0 +1,305 @@
+#include "HotkeyManager.h"
+
+#include "Core/Log.h"
+#include "Platform/GlobalHotkey.h"
+#include "Platform/Platform.h"
+#include "Platform/UserDefaults.h"
+
+#include <limits>
+
+namespace {
+const QString kHotkeyKeyCode = QStringLiteral("ParlovaHotkeyKeyCode");
+const QString kHotkeyModifiers = QStringLiteral("ParlovaHotkeyModifiers");
+
+HotkeyManager* installedShared = nullptr;
+
+// Carbon masks and the event modifier flags they stand for, in display order.
+struct Modifier {
+    quint32 carbon;
+    quint32 eventFlag;
+    const char16_t* symbol;
+};
+constexpr Modifier modifiers[] = {
+    {0x100, 0x100000, u"⌘"},   // command
+    {0x1000, 0x40000, u"⌃"},   // control
+    {0x800, 0x80000, u"⌥"},    // option
+    {0x200, 0x20000, u"⇧"},    // shift
+};
+
+// A stored value as an unsigned 32-bit one; values outside that range count as absent.
+quint32 storedValue(const QString& key)
+{
+    const qint64 value = UserDefaults::standard().integer(key);
+    if (value < 0 || value > qint64(std::numeric_limits<quint32>::max()))
+        return 0;
+    return quint32(value);
+}
+} // namespace
+
+HotkeyManager& HotkeyManager::shared()
+{
+    if (!installedShared)
+        installedShared = new HotkeyManager(createGlobalHotkey());
+    return *installedShared;
+}
+
+void HotkeyManager::setShared(HotkeyManager* manager)
+{
+    installedShared = manager;
+}
+
+HotkeyManager::HotkeyManager(std::unique_ptr<GlobalHotkey> backend, QObject* parent)
+    : QObject(parent)
+    , m_backend(backend.release())
+{
+    m_backend->setParent(this);
+    const quint32 keyCode = storedValue(kHotkeyKeyCode);
+    const quint32 modifiers = storedValue(kHotkeyModifiers);
+    if (keyCode != 0) {
+        m_currentKeyCode = keyCode;
+        m_currentModifiers = modifiers;
+    }
+}
+
+HotkeyManager::~HotkeyManager()
+{
+    cleanup();
+    if (installedShared == this)
+        installedShared = nullptr;
+}
+
+QString HotkeyManager::hotkeyDisplayString() const
+{
+    return string(m_currentKeyCode, m_currentModifiers);
+}
+
+void HotkeyManager::setPaused(bool paused)
+{
+    if (m_isPaused == paused)
+        return;
+    m_isPaused = paused;
+    emit isPausedChanged();
+}
+
+void HotkeyManager::setCurrentKeyCode(quint32 keyCode)
+{
+    const bool changed = m_currentKeyCode != keyCode;
+    m_currentKeyCode = keyCode;
+    UserDefaults::standard().setInteger(kHotkeyKeyCode, qint64(keyCode));
+    if (changed) {
+        emit currentKeyCodeChanged();
+        emit hotkeyDisplayStringChanged();
+    }
+}
+
+void HotkeyManager::setCurrentModifiers(quint32 modifiers)
+{
+    const bool changed = m_currentModifiers != modifiers;
+    m_currentModifiers = modifiers;
+    UserDefaults::standard().setInteger(kHotkeyModifiers, qint64(modifiers));
+    if (changed) {
+        emit currentModifiersChanged();
+        emit hotkeyDisplayStringChanged();
+    }
+}
+
+void HotkeyManager::setHotkeyPressed(bool pressed)
+{
+    if (m_isHotkeyPressed == pressed)
+        return;
+    m_isHotkeyPressed = pressed;
+    emit isHotkeyPressedChanged();
+}
+
+void HotkeyManager::installHandlers()
+{
+    if (m_handlersInstalled)
+        return;
+    connect(m_backend, &GlobalHotkey::pressed, this, &HotkeyManager::handleHotkeyEvent);
+    connect(m_backend, &GlobalHotkey::released, this, &HotkeyManager::handleHotkeyRelease);
+    m_handlersInstalled = true;
+}
+
+bool HotkeyManager::tryRegister(quint32 keyCode, quint32 modifiers)
+{
+    const int status = m_backend->registerHotkey(keyCode, modifiers);
+    m_isRegistered = status == GlobalHotkey::registered;
+    if (!m_isRegistered)
+        logLine(QStringLiteral("[HotkeyManager] Failed to register hotkey: %1").arg(status));
+    else
+        logLine(QStringLiteral("[HotkeyManager] Registered hotkey: %1").arg(string(keyCode, modifiers)));
+    return m_isRegistered;
+}
+
+void HotkeyManager::registerHotkey()
+{
+    unregisterHotkey();
+    installHandlers();
+    tryRegister(m_currentKeyCode, m_currentModifiers);
+}
+
+void HotkeyManager::unregisterHotkey()
+{
+    if (!m_isRegistered)
+        return;
+    m_backend->unregisterHotkey();
+    m_isRegistered = false;
+}
+
+void HotkeyManager::updateHotkey(quint32 keyCode, quint32 modifiers)
+{
+    unregisterHotkey();
+    installHandlers();
+    if (tryRegister(keyCode, modifiers)) {
+        setCurrentKeyCode(keyCode);
+        setCurrentModifiers(modifiers);
+    } else {
+        // Keep the combination that worked rather than one that does nothing.
+        tryRegister(m_currentKeyCode, m_currentModifiers);
+    }
+    logLine(QStringLiteral("[HotkeyManager] Updated hotkey to: %1").arg(hotkeyDisplayString()));
+}
+
+void HotkeyManager::cleanup()
+{
+    unregisterHotkey();
+    if (m_handlersInstalled) {
+        disconnect(m_backend, nullptr, this, nullptr);
+        m_handlersInstalled = false;
+    }
+    m_onHotkeyPressed = nullptr;
+    m_onHotkeyReleased = nullptr;
+}
+
+void HotkeyManager::handleHotkeyEvent()
+{
+    if (m_isPaused)
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        setHotkeyPressed(true);
+        if (m_onHotkeyPressed) {
+            const std::function<void()> callback = m_onHotkeyPressed;
+            callback();
+        }
+    }, Qt::QueuedConnection);
+}
+
+void HotkeyManager::handleHotkeyRelease()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        setHotkeyPressed(false);
+        if (m_onHotkeyReleased) {
+            const std::function<void()> callback = m_onHotkeyReleased;
+            callback();
+        }
+    }, Qt::QueuedConnection);
+}
+
+QString HotkeyManager::string(quint32 keyCode, quint32 modifiers)
+{
+    const bool carbonMask = modifiers <= 10000;
+    QString text;
+    for (const Modifier& modifier : ::modifiers) {
+        if (modifiers & (carbonMask ? modifier.carbon : modifier.eventFlag))
+            text += QString::fromUtf16(modifier.symbol);
+    }
+    if (keyCode == 0)
+        return text;
+    switch (keyCode) {
+    case 36:
+        return text + QStringLiteral("Return");
+    case 48:
+        return text + QStringLiteral("Tab");
+    case 49:
+        return text + QStringLiteral("Space");
+    case 53:
+        return text + QStringLiteral("Esc");
+    default:
+        return text + keyString(keyCode);
+    }
+}
+
+quint32 HotkeyManager::nsEventToCarbonModifiers(quint32 flags)
+{
+    quint32 mask = 0;
+    for (const Modifier& modifier : modifiers) {
+        if (flags & modifier.eventFlag)
+            mask |= modifier.carbon;
+    }
+    return mask;
+}
+
+QString HotkeyManager::keyString(quint32 keyCode)
+{
+    switch (keyCode) {
+    case 1: return QStringLiteral("S");
+    case 2: return QStringLiteral("D");
+    case 3: return QStringLiteral("F");
+    case 4: return QStringLiteral("H");
+    case 5: return QStringLiteral("G");
+    case 6: return QStringLiteral("Z");
+    case 7: return QStringLiteral("X");
+    case 8: return QStringLiteral("C");
+    case 9: return QStringLiteral("V");
+    case 11: return QStringLiteral("B");
+    case 12: return QStringLiteral("Q");
+    case 13: return QStringLiteral("W");
+    case 14: return QStringLiteral("E");
+    case 15: return QStringLiteral("R");
+    case 16: return QStringLiteral("Y");
+    case 17: return QStringLiteral("T");
+    case 18: return QStringLiteral("1");
+    case 19: return QStringLiteral("2");
+    case 20: return QStringLiteral("3");
+    case 21: return QStringLiteral("4");
+    case 22: return QStringLiteral("6");
+    case 23: return QStringLiteral("5");
+    case 24: return QStringLiteral("=");
+    case 25: return QStringLiteral("9");
+    case 26: return QStringLiteral("7");
+    case 27: return QStringLiteral("-");
+    case 28: return QStringLiteral("8");
+    case 29: return QStringLiteral("0");
+    case 30: return QStringLiteral("]");
+    case 31: return QStringLiteral("O");
+    case 32: return QStringLiteral("U");
+    case 33: return QStringLiteral("[");
+    case 34: return QStringLiteral("I");
+    case 35: return QStringLiteral("P");
+    case 37: return QStringLiteral("L");
+    case 38: return QStringLiteral("J");
+    case 39: return QStringLiteral("'");
+    case 40: return QStringLiteral("K");
+    case 41: return QStringLiteral(";");
+    case 42: return QStringLiteral("\\");
+    case 43: return QStringLiteral(",");
+    case 44: return QStringLiteral("/");
+    case 45: return QStringLiteral("N");
+    case 46: return QStringLiteral("M");
+    case 47: return QStringLiteral(".");
+    case 50: return QStringLiteral("`");
+    case 51: return QStringLiteral("⌫");
+    case 117: return QStringLiteral("⌦");
+    case 122: return QStringLiteral("F1");
+    case 120: return QStringLiteral("F2");
+    case 99: return QStringLiteral("F3");
+    case 118: return QStringLiteral("F4");
+    case 96: return QStringLiteral("F5");
+    case 97: return QStringLiteral("F6");
+    case 98: return QStringLiteral("F7");
+    case 100: return QStringLiteral("F8");
+    case 101: return QStringLiteral("F9");
+    case 109: return QStringLiteral("F10");
+    case 103: return QStringLiteral("F11");
+    case 111: return QStringLiteral("F12");
+    case 115: return QStringLiteral("Home");
+    case 119: return QStringLiteral("End");
+    case 116: return QStringLiteral("PgUp");
+    case 121: return QStringLiteral("PgDn");
+    case 123: return QStringLiteral("←");
+    case 124: return QStringLiteral("→");
+    case 125: return QStringLiteral("↓");
+    case 126: return QStringLiteral("↑");
+    default: return QStringLiteral("?");
+    }
+}

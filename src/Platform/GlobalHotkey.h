@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+// One system-wide key combination, grabbed for this process while it is registered.
+// The combination is given as a macOS virtual key code (US ANSI positions, 49 is the space bar)
+// and a Carbon modifier mask (command 256, shift 512, option 2048, control 4096); a backend
+// translates both into its own desktop's terms. Main thread only; the signals are emitted on it.
+class GlobalHotkey : public QObject {
+    Q_OBJECT
+public:
+    // What registerHotkey() answers: 0 on success, a negative status otherwise.
+    enum RegistrationStatus : int {
+        registered = 0,
+        noDisplay = -1,   // no connection to the desktop
+        noSuchKey = -2,   // the key code names no key of this keyboard
+        taken = -3,       // another client holds the combination
+        refused = -4,     // the desktop refused the grab for another reason
+    };
+
+    using QObject::QObject;
+    ~GlobalHotkey() override = default;
+
+    // Replaces any current registration with this combination. Bits of the mask other than the
+    // four modifiers are ignored.
+    virtual int registerHotkey(quint32 keyCode, quint32 modifiers) = 0;
+    // Drops the registration, if any. A press already reported still gets its release.
+    virtual void unregisterHotkey() = 0;
+    // While the hotkey is held the keyboard belongs to this process, so keys synthesized for
+    // another window would come back here. This hands the keyboard back to the focused window
+    // and keeps watching for the hotkey's release. False (and nothing changed) when the hotkey
+    // is not held or the release could not be watched for without the grab.
+    virtual bool releaseKeyboardGrab() = 0;
+
+signals:
+    // Once per physical press of the registered combination (auto-repeat is folded away).
+    void pressed();
+    // Once per reported press, when its key goes up, whatever the modifiers are doing by then.
+    void released();
+};

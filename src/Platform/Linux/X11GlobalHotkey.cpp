@@ -1,0 +1,296 @@
+#include "X11GlobalHotkey.h"
+
+#include "X11KeyMap.h"
+
+#include <QSocketNotifier>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+namespace {
+// Xlib reports a refused grab through the process-wide error handler, later, as an error
+// event. While a registration waits for the server's answer, errors on our connection are
+// recorded here instead of ending the process; errors of other connections go to whichever
+// handler was installed before.
+Display* trappedDisplay = nullptr;
+int trappedError = Success;
+XErrorHandler previousHandler = nullptr;
+
+int trapError(Display* display, XErrorEvent* error)
+{
+    if (display == trappedDisplay) {
+        if (trappedError == Success)
+            trappedError = error->error_code;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display)
+    {
+        trappedDisplay = display;
+        trappedError = Success;
+        previousHandler = XSetErrorHandler(trapError);
+    }
+    ~ErrorTrap()
+    {
+        XSetErrorHandler(previousHandler);
+        trappedDisplay = nullptr;
+    }
+    // Waits for the server to have answered every request so far; the first error, if any.
+    int sync(Display* display)
+    {
+        XSync(display, False);
+        return trappedError;
+    }
+};
+} // namespace
+
+X11GlobalHotkey::X11GlobalHotkey(QObject* parent)
+    : GlobalHotkey(parent)
+{
+}
+
+X11GlobalHotkey::~X11GlobalHotkey()
+{
+    if (!m_display)
+        return;
+    unregisterHotkey();
+    selectRawKeyReleases(false);
+    delete m_notifier;
+    XCloseDisplay(m_display);
+}
+
+bool X11GlobalHotkey::openDisplay()
+{
+    if (m_display)
+        return true;
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        return false;
+    m_root = DefaultRootWindow(m_display);
+
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(m_display, True, &supported);
+    m_detectableAutoRepeat = supported;
+
+    // Servers on evdev number their keys as the Linux input codes + 8.
+    m_evdevKeycodes = XKeysymToKeycode(m_display, XK_space) == 65;
+
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(m_display, "XInputExtension", &m_xinputOpcode, &event, &error)) {
+        int major = 2;
+        int minor = 1;
+        if (XIQueryVersion(m_display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+            m_xinputOpcode = -1;
+    } else {
+        m_xinputOpcode = -1;
+    }
+
+    findModifierMasks();
+
+    m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11GlobalHotkey::readEvents);
+    return true;
+}
+
+void X11GlobalHotkey::findModifierMasks()
+{
+    unsigned int numLockMask = 0;
+    XModifierKeymap* map = XGetModifierMapping(m_display);
+    if (map) {
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            for (int i = 0; i < map->max_keypermod; ++i) {
+                const KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
+                if (!keycode)
+                    continue;
+                const KeySym sym = XkbKeycodeToKeysym(m_display, keycode, 0, 0);
+                const unsigned int mask = 1u << modifier;
+                if (sym == XK_Num_Lock && !numLockMask)
+                    numLockMask = mask;
+                else if ((sym == XK_Alt_L || sym == XK_Alt_R) && !m_altMask)
+                    m_altMask = mask;
+                else if ((sym == XK_Super_L || sym == XK_Super_R) && !m_superMask)
+                    m_superMask = mask;
+            }
+        }
+        XFreeModifiermap(map);
+    }
+    if (!numLockMask)
+        numLockMask = Mod2Mask;
+    if (!m_altMask)
+        m_altMask = Mod1Mask;
+    if (!m_superMask)
+        m_superMask = Mod4Mask;
+    m_lockVariants = {0u, static_cast<unsigned int>(LockMask), numLockMask, LockMask | numLockMask};
+}
+
+int X11GlobalHotkey::xKeycode(quint32 keyCode) const
+{
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
+    if (m_evdevKeycodes) {
+        if (const std::optional<int> evdev = X11KeyMap::evdevCode(keyCode)) {
+            const int keycode = *evdev + 8;
+            if (keycode >= minKeycode && keycode <= maxKeycode
+                && XkbKeycodeToKeysym(m_display, KeyCode(keycode), 0, 0) != NoSymbol)
+                return keycode;
+        }
+    }
+    if (const std::optional<unsigned long> sym = X11KeyMap::keysym(keyCode))
+        return XKeysymToKeycode(m_display, *sym);
+    return 0;
+}
+
+int X11GlobalHotkey::registerHotkey(quint32 keyCode, quint32 modifiers)
+{
+    unregisterHotkey();
+    if (!openDisplay())
+        return noDisplay;
+    const int keycode = xKeycode(keyCode);
+    if (!keycode)
+        return noSuchKey;
+    const unsigned int state = X11KeyMap::xModifiers(modifiers, m_altMask, m_superMask);
+
+    int error = Success;
+    {
+        ErrorTrap trap(m_display);
+        for (unsigned int variant : m_lockVariants)
+            XGrabKey(m_display, keycode, state | variant, m_root, False, GrabModeAsync, GrabModeAsync);
+        error = trap.sync(m_display);
+        if (error != Success) {
+            // Some variants may have been granted; give them back.
+            for (unsigned int variant : m_lockVariants)
+                XUngrabKey(m_display, keycode, state | variant, m_root);
+            trap.sync(m_display);
+        }
+    }
+    readEventsLater();
+    if (error != Success)
+        return error == BadAccess ? taken : refused;
+
+    m_grabbedKeycode = keycode;
+    m_grabbedState = state;
+    return registered;
+}
+
+void X11GlobalHotkey::unregisterHotkey()
+{
+    if (!m_grabbedKeycode)
+        return;
+    {
+        ErrorTrap trap(m_display);
+        for (unsigned int variant : m_lockVariants)
+            XUngrabKey(m_display, m_grabbedKeycode, m_grabbedState | variant, m_root);
+        trap.sync(m_display);
+    }
+    readEventsLater();
+    m_grabbedKeycode = 0;
+    m_grabbedState = 0;
+}
+
+bool X11GlobalHotkey::releaseKeyboardGrab()
+{
+    if (!m_display || !m_heldKeycode || m_xinputOpcode < 0)
+        return false;
+    selectRawKeyReleases(true);
+    if (!m_watchingRawRelease)
+        return false;
+    // Synchronously, so that keys synthesized next find the keyboard free.
+    XUngrabKeyboard(m_display, CurrentTime);
+    XSync(m_display, False);
+    readEventsLater();
+    return true;
+}
+
+void X11GlobalHotkey::selectRawKeyReleases(bool select)
+{
+    if (m_xinputOpcode < 0 || select == m_watchingRawRelease)
+        return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (select)
+        XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask;
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof(bits);
+    mask.mask = bits;
+    int error = Success;
+    {
+        ErrorTrap trap(m_display);
+        XISelectEvents(m_display, m_root, &mask, 1);
+        error = trap.sync(m_display);
+    }
+    readEventsLater();
+    if (error == Success)
+        m_watchingRawRelease = select;
+}
+
+void X11GlobalHotkey::readEventsLater()
+{
+    // A round trip may have read events that the socket will not announce again.
+    if (XQLength(m_display) > 0)
+        QMetaObject::invokeMethod(this, &X11GlobalHotkey::readEvents, Qt::QueuedConnection);
+}
+
+void X11GlobalHotkey::readEvents()
+{
+    while (m_display && XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        handleEvent(event);
+    }
+}
+
+void X11GlobalHotkey::handleEvent(XEvent& event)
+{
+    switch (event.type) {
+    case KeyPress:
+        // Further presses while the key is down are auto-repeat.
+        if (m_grabbedKeycode && int(event.xkey.keycode) == m_grabbedKeycode && !m_heldKeycode) {
+            m_heldKeycode = m_grabbedKeycode;
+            emit pressed();
+        }
+        break;
+    case KeyRelease:
+        if (m_heldKeycode && int(event.xkey.keycode) == m_heldKeycode) {
+            // Without detectable auto-repeat every repeat arrives as a release and a press
+            // with the same time stamp.
+            if (!m_detectableAutoRepeat && XEventsQueued(m_display, QueuedAfterReading)) {
+                XEvent next;
+                XPeekEvent(m_display, &next);
+                if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode
+                    && next.xkey.time == event.xkey.time) {
+                    XNextEvent(m_display, &next);
+                    break;
+                }
+            }
+            finishPress();
+        }
+        break;
+    case GenericEvent:
+        if (event.xcookie.extension == m_xinputOpcode && XGetEventData(m_display, &event.xcookie)) {
+            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            const bool ours = event.xcookie.evtype == XI_RawKeyRelease && m_watchingRawRelease
+                && m_heldKeycode && raw->detail == m_heldKeycode;
+            XFreeEventData(m_display, &event.xcookie);
+            if (ours)
+                finishPress();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void X11GlobalHotkey::finishPress()
+{
+    m_heldKeycode = 0;
+    selectRawKeyReleases(false);
+    emit released();
+}

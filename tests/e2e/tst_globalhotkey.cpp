@@ -1,0 +1,269 @@
+#include "Managers/HotkeyManager.h"
+#include "Platform/GlobalHotkey.h"
+#include "Platform/Fake/MemoryUserDefaults.h"
+#include "Platform/Platform.h"
+#include "StdoutCapture.h"
+
+#include <QKeyEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+void xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY2(process.waitForFinished(10000), qPrintable(arguments.join(' ')));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+// Lets the X server and our event loop catch up with what xdotool sent.
+void settle()
+{
+    QTest::qWait(300);
+}
+
+// A plain window that counts the B keys it is given (the hotkey's own Alt reaches it too).
+class KeyTarget : public QWindow {
+public:
+    int bKeys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_B)
+            ++bKeys;
+    }
+};
+} // namespace
+
+// The hotkey service on the X server, driven by synthesized key presses.
+class TestGlobalHotkey : public QObject {
+    Q_OBJECT
+
+private:
+    MemoryUserDefaults* m_defaults = nullptr;
+    std::unique_ptr<HotkeyManager> m_manager;
+    int m_pressed = 0;
+    int m_released = 0;
+
+    void makeManager()
+    {
+        m_manager = std::make_unique<HotkeyManager>(createGlobalHotkey());
+        m_manager->setOnHotkeyPressed([this] { ++m_pressed; });
+        m_manager->setOnHotkeyReleased([this] { ++m_released; });
+    }
+
+private slots:
+    void init()
+    {
+        m_defaults = new MemoryUserDefaults;
+        UserDefaults::setStandard(m_defaults);
+        m_pressed = 0;
+        m_released = 0;
+        makeManager();
+    }
+
+    void cleanup()
+    {
+        xdotool({"keyup", "alt", "super", "shift", "ctrl", "space", "b"});
+        m_manager.reset();
+        UserDefaults::setStandard(nullptr);
+        delete m_defaults;
+    }
+
+    void defaultHotkeyPressesAndReleases()
+    {
+        {
+            StdoutCapture capture;
+            m_manager->registerHotkey();
+            QCOMPARE(capture.finish(), QStringList{"[HotkeyManager] Registered hotkey: ⌥Space"});
+        }
+        for (int round = 1; round <= 2; ++round) {
+            xdotool({"keydown", "alt+space"});
+            QTRY_COMPARE(m_pressed, round);
+            QVERIFY(m_manager->isHotkeyPressed());
+            QCOMPARE(m_released, round - 1);
+            // xdotool lets go of Alt first: the release still counts.
+            xdotool({"keyup", "alt+space"});
+            QTRY_COMPARE(m_released, round);
+            QVERIFY(!m_manager->isHotkeyPressed());
+        }
+    }
+
+    void holdingGivesOnePress()
+    {
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTest::qWait(1000);  // well past the server's auto-repeat delay
+        xdotool({"keyup", "alt+space"});
+        QTRY_COMPARE(m_released, 1);
+        settle();
+        QCOMPARE(m_pressed, 1);
+        QCOMPARE(m_released, 1);
+    }
+
+    void releaseFollowsTheKeyNotTheModifiers()
+    {
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        xdotool({"keyup", "alt"});
+        settle();
+        QCOMPARE(m_released, 0);
+        xdotool({"keyup", "space"});
+        QTRY_COMPARE(m_released, 1);
+    }
+
+    void onlyTheCombinationFires_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("option space") << "alt+space" << 1;
+        QTest::newRow("space alone") << "space" << 0;
+        QTest::newRow("with control too") << "ctrl+alt+space" << 0;
+        QTest::newRow("command space") << "super+space" << 0;
+        QTest::newRow("option other key") << "alt+b" << 0;
+    }
+
+    void onlyTheCombinationFires()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, presses);
+        m_manager->registerHotkey();
+        xdotool({"key", keys});
+        settle();
+        QCOMPARE(m_pressed, presses);
+        QCOMPARE(m_released, presses);
+    }
+
+    void lockKeysDoNotDisableTheHotkey_data()
+    {
+        QTest::addColumn<QStringList>("locks");
+        QTest::newRow("caps lock") << QStringList{"Caps_Lock"};
+        QTest::newRow("num lock") << QStringList{"Num_Lock"};
+        QTest::newRow("both") << QStringList{"Caps_Lock", "Num_Lock"};
+    }
+
+    void lockKeysDoNotDisableTheHotkey()
+    {
+        QFETCH(QStringList, locks);
+        m_manager->registerHotkey();
+        for (const QString& lock : locks)
+            xdotool({"key", lock});
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(m_pressed, 1);
+        for (const QString& lock : locks)
+            xdotool({"key", lock});
+    }
+
+    void pausedPressesAreDroppedReleasesPassed()
+    {
+        m_manager->registerHotkey();
+        m_manager->setPaused(true);
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(m_pressed, 0);
+        m_manager->setPaused(false);
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(m_released, 2);
+        QCOMPARE(m_pressed, 1);
+    }
+
+    void updatedHotkeyReplacesTheOldOne()
+    {
+        m_manager->registerHotkey();
+        m_manager->updateHotkey(1, 768);  // ⌘⇧S
+        xdotool({"key", "alt+space"});
+        settle();
+        QCOMPARE(m_pressed, 0);
+        xdotool({"key", "super+shift+s"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(m_pressed, 1);
+        QCOMPARE(m_defaults->object(QStringLiteral("ParlovaHotkeyKeyCode")), QVariant(qint64(1)));
+    }
+
+    // Another X client holds ⌥Space: our registration fails and is logged, and the process lives.
+    void combinationHeldByAnotherClient()
+    {
+        std::unique_ptr<GlobalHotkey> other = createGlobalHotkey();
+        QCOMPARE(other->registerHotkey(49, 2048), int(GlobalHotkey::registered));
+        {
+            StdoutCapture capture;
+            m_manager->registerHotkey();
+            QCOMPARE(capture.finish(), QStringList{"[HotkeyManager] Failed to register hotkey: -3"});
+        }
+        xdotool({"key", "alt+space"});
+        settle();
+        QCOMPARE(m_pressed, 0);
+
+        // A working combination is kept when the update asks for the taken one.
+        m_manager->updateHotkey(1, 768);
+        {
+            StdoutCapture capture;
+            m_manager->updateHotkey(49, 2048);
+            QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
+                                                   "[HotkeyManager] Registered hotkey: ⌘⇧S",
+                                                   "[HotkeyManager] Updated hotkey to: ⌘⇧S"}));
+        }
+        QCOMPARE(m_manager->hotkeyDisplayString(), QStringLiteral("⌘⇧S"));
+        xdotool({"key", "super+shift+s"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(m_pressed, 1);
+
+        // Once the other client lets go, the combination can be had.
+        other.reset();
+        m_manager->updateHotkey(49, 2048);
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(m_released, 2);
+    }
+
+    void keyWithoutAnXKeyIsRefused()
+    {
+        StdoutCapture capture;
+        m_manager->updateHotkey(52, 2048);
+        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -2",
+                                               "[HotkeyManager] Registered hotkey: ⌥Space",
+                                               "[HotkeyManager] Updated hotkey to: ⌥Space"}));
+    }
+
+    // While the hotkey is held, keys sent to another window come back to us unless the
+    // keyboard grab is handed back; the release is still seen afterwards.
+    void heldHotkeyCanHandTheKeyboardBack()
+    {
+        KeyTarget target;
+        target.resize(200, 100);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        xdotool({"windowfocus", "--sync", QString::number(target.winId())});
+        xdotool({"key", "b"});
+        QTRY_COMPARE(target.bKeys, 1);
+
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        xdotool({"key", "b"});
+        settle();
+        QCOMPARE(target.bKeys, 1);  // taken by the hotkey's grab
+
+        QVERIFY(m_manager->backend().releaseKeyboardGrab());
+        xdotool({"key", "b"});
+        QTRY_COMPARE(target.bKeys, 2);
+        QCOMPARE(m_released, 0);
+
+        xdotool({"keyup", "alt+space"});
+        QTRY_COMPARE(m_released, 1);
+        QVERIFY(!m_manager->backend().releaseKeyboardGrab());
+
+        // The next press is grabbed again as usual.
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(m_released, 2);
+        QCOMPARE(m_pressed, 2);
+    }
+};
+
+QTEST_MAIN(TestGlobalHotkey)
+#include "tst_globalhotkey.moc"
