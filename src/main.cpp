@@ -2,6 +2,7 @@
 #include "Core/AppState.h"
 #include "ParlovaApp.h"
 #include "Platform/Platform.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QString>
@@ -31,6 +32,8 @@ int main(int argc, char* argv[])
     AppState appState;
     ParlovaApp scenes(appState);
     QObject::connect(&scenes, &ParlovaApp::terminateRequested, &app, &QCoreApplication::quit);
+    TerminationSignals* termination = createTerminationSignals(&app);
+    QObject::connect(termination, &TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
     scenes.launch();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "Linux/LinuxSoftwareUpdater.h"
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxWindowSystem.h"
+#include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
 
 UserDefaults* createStandardUserDefaults()
@@ -64,4 +65,9 @@ QString desktopUnavailableReason()
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()
 {
     return std::make_unique<X11GlobalHotkey>();
+}
+
+TerminationSignals* createTerminationSignals(QObject* parent)
+{
+    return new PosixTerminationSignals(parent);
 }

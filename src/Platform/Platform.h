@@ -13,6 +13,7 @@ class MicrophoneAuthorization;
 class SoftwareUpdater;
 class SoundPlayer;
 class StatusItem;
+class TerminationSignals;
 class ProcessInfo;
 class UserDefaults;
 class UserNotifier;
@@ -40,3 +41,5 @@ std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
 QString desktopUnavailableReason();
 // The desktop's system-wide hotkey.
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
+// The desktop's requests to end the process, owned by parent. One per process.
+TerminationSignals* createTerminationSignals(QObject* parent);
