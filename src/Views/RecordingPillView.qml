@@ -119,6 +119,7 @@ Item {
                 width: 18
                 height: 18
                 padding: 0
+                palette.dark: "white"
             }
 
             Symbol {
@@ -133,6 +134,9 @@ Item {
 
         ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
+            // Gives way to the elapsed time: the live text is cut at its head instead.
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
             spacing: 3
 
             Text {
@@ -148,12 +152,12 @@ Item {
                 objectName: "liveText"
                 visible: pill.showsLiveText
                 Layout.maximumWidth: 200
-                Layout.preferredWidth: Math.min(200, shown.implicitWidth + cursor.implicitWidth)
+                Layout.fillWidth: true
 
                 Text {
                     id: shown
                     objectName: "displayedText"
-                    width: Math.min(implicitWidth, liveText.Layout.maximumWidth - cursor.width)
+                    width: Math.max(0, Math.min(implicitWidth, liveText.width - cursor.width))
                     text: typing.displayedText
                     textFormat: Text.PlainText
                     elide: Text.ElideLeft
