@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "Linux/AtspiAccessibility.h"
+#include "Linux/ClipboardPasteboard.h"
 #include "Linux/JsonFileUserDefaults.h"
 #include "Linux/LinuxAudioSource.h"
 #include "Linux/LinuxMicrophoneAuthorization.h"
@@ -11,6 +13,7 @@
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
+#include "Linux/XTestKeySynthesizer.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -70,4 +73,19 @@ std::unique_ptr<GlobalHotkey> createGlobalHotkey()
 TerminationSignals* createTerminationSignals(QObject* parent)
 {
     return new PosixTerminationSignals(parent);
+}
+
+std::unique_ptr<Accessibility> createAccessibility()
+{
+    return std::make_unique<AtspiAccessibility>();
+}
+
+std::unique_ptr<KeySynthesizer> createKeySynthesizer()
+{
+    return std::make_unique<XTestKeySynthesizer>();
+}
+
+std::unique_ptr<Pasteboard> createPasteboard()
+{
+    return std::make_unique<ClipboardPasteboard>();
 }

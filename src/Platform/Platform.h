@@ -5,15 +5,18 @@
 // The one place that picks the platform layer's implementations for the running desktop.
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
+class Accessibility;
 class AudioSource;
 class QObject;
 class QString;
 class GlobalHotkey;
+class KeySynthesizer;
 class MicrophoneAuthorization;
 class SoftwareUpdater;
 class SoundPlayer;
 class StatusItem;
 class TerminationSignals;
+class Pasteboard;
 class ProcessInfo;
 class UserDefaults;
 class UserNotifier;
@@ -43,3 +46,9 @@ QString desktopUnavailableReason();
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
 // The desktop's requests to end the process, owned by parent. One per process.
 TerminationSignals* createTerminationSignals(QObject* parent);
+// The desktop's accessibility interface (AT-SPI 2).
+std::unique_ptr<Accessibility> createAccessibility();
+// Synthesized keys into the focused window (XTest).
+std::unique_ptr<KeySynthesizer> createKeySynthesizer();
+// The desktop's clipboard; needs a QGuiApplication.
+std::unique_ptr<Pasteboard> createPasteboard();

@@ -1,0 +1,125 @@
+#include "TextInsertionManager.h"
+
+#include "Platform/Platform.h"
+
+#include <QThread>
+
+TextInsertionManager::TextInsertionManager(QObject* parent)
+    : TextInsertionManager(createAccessibility(), createKeySynthesizer(), createPasteboard(), parent)
+{
+}
+
+TextInsertionManager::TextInsertionManager(std::unique_ptr<Accessibility> accessibility,
+    std::unique_ptr<KeySynthesizer> keys, std::unique_ptr<Pasteboard> pasteboard, QObject* parent)
+    : QObject(parent)
+    , m_accessibility(std::move(accessibility))
+    , m_keys(std::move(keys))
+    , m_pasteboard(std::move(pasteboard))
+{
+    m_restoreTimer.setSingleShot(true);
+    m_restoreTimer.setInterval(pasteboardRestoreDelayMs);
+    connect(&m_restoreTimer, &QTimer::timeout, this, &TextInsertionManager::restorePasteboard);
+}
+
+TextInsertionManager::~TextInsertionManager()
+{
+    // Leaving with a restore pending would leave the dictated text on the user's clipboard.
+    if (m_restoreTimer.isActive())
+        restorePasteboard();
+}
+
+bool TextInsertionManager::insertText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (m_lastInsertedText != text) {
+        m_lastInsertedText = text;
+        emit lastInsertedTextChanged();
+    }
+    if (insertViaAccessibility(text))
+        return true;
+    return insertViaClipboard(text);
+}
+
+void TextInsertionManager::deleteBackwards(int count)
+{
+    if (count < 1)
+        return;
+    m_keys->prepareToType();
+    for (int i = 0; i < count; ++i) {
+        m_keys->postKeyStroke(KeySynthesizer::keyDelete, 0);
+        QThread::msleep(deleteKeyPauseMs);
+    }
+}
+
+bool TextInsertionManager::hasAccessibilityPermission() const
+{
+    return m_accessibility->isProcessTrusted();
+}
+
+bool TextInsertionManager::hasFocus(const AccessibilityElementPtr& element) const
+{
+    if (!element || !m_accessibility->isProcessTrusted())
+        return false;
+    const AccessibilityElementPtr focused = m_accessibility->focusedElement();
+    return focused && focused->isSameElement(*element);
+}
+
+bool TextInsertionManager::insertViaAccessibility(const QString& text)
+{
+    if (!hasAccessibilityPermission()) {
+        setLastInsertionTarget(nullptr);
+        return false;
+    }
+    AccessibilityElementPtr element = m_accessibility->focusedElement();
+    setLastInsertionTarget(element);
+    if (!element)
+        return false;
+
+    const std::optional<QString> value = element->value();
+    const std::optional<TextRange> range = element->selectedTextRange();
+    if (value && range) {
+        const qint64 length = value->size();
+        const qint64 start = std::clamp<qint64>(range->location, 0, length);
+        const qint64 end = std::clamp<qint64>(start + std::max<qint64>(range->length, 0), start, length);
+        const QString newValue = value->left(start) + text + value->mid(end);
+        if (element->setValue(newValue)) {
+            element->setSelectedTextRange({start + text.size(), 0});
+            return true;
+        }
+    }
+    return element->setSelectedText(text);
+}
+
+bool TextInsertionManager::insertViaClipboard(const QString& text)
+{
+    // Only the first paste of a run saves the clipboard: the later ones would save our own text.
+    if (!m_restoreTimer.isActive())
+        m_savedPasteboard = m_pasteboard->contents();
+    m_pasteboard->setString(text);
+    m_pastedChangeCount = m_pasteboard->changeCount();
+    const bool posted = simulatePaste();
+    m_restoreTimer.start();
+    return posted;
+}
+
+bool TextInsertionManager::simulatePaste()
+{
+    m_keys->prepareToType();
+    return m_keys->postKeyStroke(KeySynthesizer::keyV, KeySynthesizer::commandFlag);
+}
+
+void TextInsertionManager::restorePasteboard()
+{
+    m_restoreTimer.stop();
+    const std::optional<PasteboardContents> saved = std::exchange(m_savedPasteboard, std::nullopt);
+    // An empty clipboard had nothing to restore; a changed one holds something newer than ours.
+    if (saved && !saved->isEmpty() && m_pasteboard->changeCount() == m_pastedChangeCount)
+        m_pasteboard->setContents(*saved);
+}
+
+void TextInsertionManager::setLastInsertionTarget(AccessibilityElementPtr element)
+{
+    m_lastInsertionTarget = std::move(element);
+    emit lastInsertionTargetChanged();
+}

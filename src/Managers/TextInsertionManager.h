@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Platform/Accessibility.h"
+#include "Platform/KeySynthesizer.h"
+#include "Platform/Pasteboard.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// Types text into the element that has the keyboard focus in the frontmost application and erases
+// characters in front of its caret. It edits the element directly through the accessibility
+// interface where it can, and pastes through the clipboard where it cannot. The clipboard is
+// saved whole before the first paste and put back once, half a second after the last, unless
+// someone else changed it in the meantime. Main thread only.
+class TextInsertionManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString lastInsertedText READ lastInsertedText NOTIFY lastInsertedTextChanged)
+
+public:
+    static constexpr int pasteboardRestoreDelayMs = 500;
+    static constexpr int deleteKeyPauseMs = 5;
+
+    // Uses the desktop's own accessibility interface, keyboard and clipboard.
+    explicit TextInsertionManager(QObject* parent = nullptr);
+    TextInsertionManager(std::unique_ptr<Accessibility> accessibility, std::unique_ptr<KeySynthesizer> keys,
+        std::unique_ptr<Pasteboard> pasteboard, QObject* parent = nullptr);
+    ~TextInsertionManager() override;
+
+    // Inserts the text at the caret of the focused element, replacing its selection. Returns false
+    // for empty text and when the text could neither be written nor pasted, true when it was.
+    bool insertText(const QString& text);
+    // Presses the Delete key count times (nothing for count < 1); returns when all are posted.
+    void deleteBackwards(int count);
+
+    bool hasAccessibilityPermission() const;
+
+    QString lastInsertedText() const { return m_lastInsertedText; }
+    // The focused element found by the latest insertion; null when it found none.
+    AccessibilityElementPtr lastInsertionTarget() const { return m_lastInsertionTarget; }
+    // Whether the element still has the keyboard focus (false for null).
+    bool hasFocus(const AccessibilityElementPtr& element) const;
+
+    Accessibility* accessibility() const { return m_accessibility.get(); }
+
+signals:
+    void lastInsertedTextChanged();
+    void lastInsertionTargetChanged();
+
+private:
+    bool insertViaAccessibility(const QString& text);
+    bool insertViaClipboard(const QString& text);
+    bool simulatePaste();
+    void restorePasteboard();
+    void setLastInsertionTarget(AccessibilityElementPtr element);
+
+    std::unique_ptr<Accessibility> m_accessibility;
+    std::unique_ptr<KeySynthesizer> m_keys;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+
+    QString m_lastInsertedText;
+    AccessibilityElementPtr m_lastInsertionTarget;
+
+    // The clipboard as it stood before the first of a run of pastes, and its change count right
+    // after our latest paste; the restore puts it back only if nothing changed since.
+    QTimer m_restoreTimer;
+    std::optional<PasteboardContents> m_savedPasteboard;
+    quint64 m_pastedChangeCount = 0;
+};

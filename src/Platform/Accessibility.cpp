@@ -1,0 +1,3 @@
+#include "Accessibility.h"
+
+Accessibility::~Accessibility() = default;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform/AccessibilityElement.h"
+
+#include <optional>
+
+// The desktop's accessibility interface: whether this process may use it, and the element that has
+// the keyboard focus. Used on the main thread only.
+class Accessibility {
+public:
+    virtual ~Accessibility();
+
+    // Whether this process may read and write other applications' elements; asked afresh each call.
+    virtual bool isProcessTrusted() const = 0;
+    // Leads the user to grant trust (or grants it where the desktop needs no consent).
+    virtual void requestTrust() = 0;
+
+    // The element with the keyboard focus in the frontmost application, or null.
+    virtual AccessibilityElementPtr focusedElement() = 0;
+    // The process identifier of the application whose window is active, if any.
+    virtual std::optional<qint64> frontmostApplicationPid() const = 0;
+    // The focused element of the application with this process identifier, or null.
+    virtual AccessibilityElementPtr focusedElementOfApplication(qint64 pid) = 0;
+};

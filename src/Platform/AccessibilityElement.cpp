@@ -1,0 +1,3 @@
+#include "AccessibilityElement.h"
+
+AccessibilityElement::~AccessibilityElement() = default;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/TextRange.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// One user-interface element of another application, reached through the desktop's accessibility
+// interface. Reads answer nullopt when the attribute is not available (the element lacks it, the
+// application did not answer, or the process is not trusted). Writes answer whether the element
+// took the value. Ranges count UTF-16 code units of the element's string value.
+class AccessibilityElement {
+public:
+    virtual ~AccessibilityElement();
+
+    // "AXRole": one of the role names in Platform/Linux/AtspiRoleNames.cpp ("AXTextField", ...).
+    virtual std::optional<QString> role() const = 0;
+    // "AXValue" as a string; nullopt for elements whose value is no text (a checkbox).
+    virtual std::optional<QString> value() const = 0;
+    // "AXSelectedTextRange": the selection, or the caret as an empty range.
+    virtual std::optional<TextRange> selectedTextRange() const = 0;
+
+    virtual bool setValue(const QString& value) = 0;
+    virtual bool setSelectedTextRange(TextRange range) = 0;
+    // "AXSelectedText": replaces the selection, or inserts at the caret.
+    virtual bool setSelectedText(const QString& text) = 0;
+
+    // Whether both handles denote the same element of the same application.
+    virtual bool isSameElement(const AccessibilityElement& other) const = 0;
+};
+
+using AccessibilityElementPtr = std::shared_ptr<AccessibilityElement>;

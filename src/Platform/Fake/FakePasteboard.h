@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Platform/Pasteboard.h"
+
+// An in-memory pasteboard for tests. changeFromOutside() stands for another application copying.
+class FakePasteboard : public Pasteboard {
+public:
+    PasteboardContents contents() const override { return m_contents; }
+    void setContents(const PasteboardContents& contents) override;
+    void setString(const QString& text) override;
+    quint64 changeCount() const override { return m_changeCount; }
+
+    void changeFromOutside(const PasteboardContents& contents) { setContents(contents); }
+    // The plain text on the pasteboard, if any.
+    QString string() const;
+    int writes() const { return m_writes; }
+
+private:
+    PasteboardContents m_contents;
+    quint64 m_changeCount = 0;
+    int m_writes = 0;
+};

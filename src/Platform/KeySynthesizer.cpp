@@ -1,0 +1,3 @@
+#include "KeySynthesizer.h"
+
+KeySynthesizer::~KeySynthesizer() = default;

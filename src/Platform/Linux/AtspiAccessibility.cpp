@@ -1,0 +1,256 @@
+#include "AtspiAccessibility.h"
+
+#include "AtspiElement.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#pragma push_macro("signals")
+#undef signals
+#include <atspi/atspi.h>
+#pragma pop_macro("signals")
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+const QString busService = QStringLiteral("org.a11y.Bus");
+const QString busPath = QStringLiteral("/org/a11y/bus");
+const QString statusInterface = QStringLiteral("org.a11y.Status");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int busTimeoutMs = 1000;
+// Bounds the search of one application: enough for any real window, little time for a huge tree.
+constexpr int searchBudget = 4000;
+constexpr int searchDepth = 64;
+
+class Unref {
+public:
+    explicit Unref(gpointer object) : m_object(object) {}
+    ~Unref()
+    {
+        if (m_object)
+            g_object_unref(m_object);
+    }
+    Unref(const Unref&) = delete;
+    Unref& operator=(const Unref&) = delete;
+
+private:
+    gpointer m_object;
+};
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state)
+{
+    AtspiStateSet* set = atspi_accessible_get_state_set(accessible);
+    if (!set)
+        return false;
+    Unref unref(set);
+    return atspi_state_set_contains(set, state);
+}
+
+// A focused, showing node under node (a new reference), or null.
+AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget)
+{
+    if (--budget < 0 || depth > searchDepth)
+        return nullptr;
+    if (hasState(node, ATSPI_STATE_FOCUSED))
+        return static_cast<AtspiAccessible*>(g_object_ref(node));
+    // Hidden parts hold no focus, and long lists and tables manage their own items.
+    if (depth > 0 && (!hasState(node, ATSPI_STATE_SHOWING)
+                      || hasState(node, ATSPI_STATE_MANAGES_DESCENDANTS)))
+        return nullptr;
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+        if (!child)
+            continue;
+        Unref unref(child);
+        if (AtspiAccessible* found = findFocused(child, depth + 1, budget))
+            return found;
+    }
+    return nullptr;
+}
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// An X property of one 32-bit value, if the window has it.
+std::optional<unsigned long> cardinalProperty(Display* display, Window window, Atom property, Atom type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format,
+        &items, &remaining, &data);
+    std::optional<unsigned long> value;
+    if (status == Success && data && format == 32 && items == 1)
+        value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility() = default;
+
+AtspiAccessibility::~AtspiAccessibility()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+bool AtspiAccessibility::isProcessTrusted() const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, "Get");
+    call << statusInterface << QStringLiteral("IsEnabled");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, busTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+void AtspiAccessibility::requestTrust()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, "Set");
+    call << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
+    QDBusConnection::sessionBus().call(call, QDBus::Block, busTimeoutMs);
+}
+
+AccessibilityElementPtr AtspiAccessibility::focusedElement()
+{
+    if (!isProcessTrusted() || !ensureConnected())
+        return nullptr;
+    const std::optional<qint64> frontmost = frontmostApplicationPid();
+    if (frontmost == QCoreApplication::applicationPid())
+        return nullptr;
+    if (frontmost) {
+        if (AtspiAccessible* app = application(*frontmost)) {
+            Unref unref(app);
+            return focusedIn(app, false);
+        }
+    }
+    // No window is known to be active: take the focused element of an active window anywhere.
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    Unref unrefDesktop(desktop);
+    const int count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < count; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        Unref unref(app);
+        if (atspi_accessible_get_process_id(app, nullptr) == QCoreApplication::applicationPid())
+            continue;
+        if (AccessibilityElementPtr element = focusedIn(app, true))
+            return element;
+    }
+    return nullptr;
+}
+
+std::optional<qint64> AtspiAccessibility::frontmostApplicationPid() const
+{
+    if (!m_display) {
+        auto* self = const_cast<AtspiAccessibility*>(this);
+        self->m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return std::nullopt;
+    }
+    // A window may vanish between two requests; its errors mean "no answer", not a crash.
+    XSync(m_display, False);
+    auto* previousHandler = XSetErrorHandler(ignoreXError);
+    const Window root = DefaultRootWindow(m_display);
+    const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+    Window window = cardinalProperty(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
+                        .value_or(0);
+    if (window == 0) {
+        int revert = 0;
+        XGetInputFocus(m_display, &window, &revert);
+        if (window == PointerRoot)
+            window = 0;
+    }
+    std::optional<qint64> pid;
+    // The focus may rest on a child window: the owner's id sits on its top-level ancestor.
+    for (int level = 0; window != 0 && window != root && level < 32 && !pid; ++level) {
+        if (const auto value = cardinalProperty(m_display, window, pidAtom, XA_CARDINAL))
+            pid = qint64(*value);
+        Window parent = 0;
+        Window rootReturn = 0;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount))
+            break;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(previousHandler);
+    return pid;
+}
+
+AccessibilityElementPtr AtspiAccessibility::focusedElementOfApplication(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid() || !isProcessTrusted() || !ensureConnected())
+        return nullptr;
+    AtspiAccessible* app = application(pid);
+    if (!app)
+        return nullptr;
+    Unref unref(app);
+    return focusedIn(app, false);
+}
+
+bool AtspiAccessibility::ensureConnected()
+{
+    if (!m_connected)
+        m_connected = atspi_init() >= 0;
+    return m_connected;
+}
+
+AtspiAccessible* AtspiAccessibility::application(qint64 pid) const
+{
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    Unref unref(desktop);
+    const int count = atspi_accessible_get_child_count(desktop, nullptr);
+    for (int i = 0; i < count; ++i) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        if (atspi_accessible_get_process_id(app, nullptr) == pid)
+            return app;
+        g_object_unref(app);
+    }
+    return nullptr;
+}
+
+AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* application, bool activeWindowsOnly) const
+{
+    // States change with every keystroke in the application: drop what was cached of it before.
+    // (Turning the cache off instead makes libatspi call out from inside its own event dispatch,
+    // which deadlocks.)
+    atspi_accessible_clear_cache(application);
+    int budget = searchBudget;
+    const int count = atspi_accessible_get_child_count(application, nullptr);
+    // Active windows first: an inactive one may still mark the field that had its focus.
+    for (bool active : {true, false}) {
+        if (!active && activeWindowsOnly)
+            break;
+        for (int i = 0; i < count; ++i) {
+            AtspiAccessible* window = atspi_accessible_get_child_at_index(application, i, nullptr);
+            if (!window)
+                continue;
+            Unref unref(window);
+            if (hasState(window, ATSPI_STATE_ACTIVE) != active)
+                continue;
+            if (AtspiAccessible* found = findFocused(window, 1, budget)) {
+                auto element = std::make_shared<AtspiElement>(found);
+                g_object_unref(found);
+                return element;
+            }
+        }
+    }
+    return nullptr;
+}

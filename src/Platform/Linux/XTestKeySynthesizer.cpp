@@ -1,0 +1,111 @@
+#include "XTestKeySynthesizer.h"
+
+#include <QList>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <optional>
+
+namespace {
+std::optional<KeySym> keysymForVirtualKey(quint16 virtualKey)
+{
+    switch (virtualKey) {
+    case KeySynthesizer::keyV:
+        return XK_v;
+    case KeySynthesizer::keyDelete:
+        return XK_BackSpace;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The modifier keys to hold for the flags, in press order.
+QList<KeySym> modifierKeysyms(quint64 flags)
+{
+    QList<KeySym> keys;
+    if (flags & (KeySynthesizer::commandFlag | KeySynthesizer::controlFlag))
+        keys << XK_Control_L;
+    if (flags & KeySynthesizer::shiftFlag)
+        keys << XK_Shift_L;
+    if (flags & KeySynthesizer::optionFlag)
+        keys << XK_Alt_L;
+    return keys;
+}
+
+// The keycodes of modifier keys that are down right now (Caps Lock aside: it locks, it is not held).
+QList<KeyCode> heldModifiers(Display* display)
+{
+    std::array<char, 32> keys{};
+    XQueryKeymap(display, keys.data());
+    QList<KeyCode> held;
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (!map)
+        return held;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        if (modifier == LockMapIndex)
+            continue;
+        for (int i = 0; i < map->max_keypermod; ++i) {
+            const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+            if (code != 0 && (keys[code / 8] & (1 << (code % 8))) && !held.contains(code))
+                held << code;
+        }
+    }
+    XFreeModifiermap(map);
+    return held;
+}
+} // namespace
+
+XTestKeySynthesizer::XTestKeySynthesizer()
+    : m_display(XOpenDisplay(nullptr))
+{
+}
+
+XTestKeySynthesizer::~XTestKeySynthesizer()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+void XTestKeySynthesizer::prepareToType()
+{
+    if (!m_display)
+        return;
+    constexpr int pollMs = 10;
+    for (int waited = 0; waited < modifierWaitMs; waited += pollMs) {
+        if (heldModifiers(m_display).isEmpty())
+            return;
+        QThread::msleep(pollMs);
+    }
+    for (KeyCode code : heldModifiers(m_display))
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+bool XTestKeySynthesizer::postKeyStroke(quint16 virtualKey, quint64 flags)
+{
+    const std::optional<KeySym> keysym = keysymForVirtualKey(virtualKey);
+    if (!m_display || !keysym)
+        return false;
+    const KeyCode key = XKeysymToKeycode(m_display, *keysym);
+    if (key == 0)
+        return false;
+    QList<KeyCode> modifiers;
+    for (KeySym modifier : modifierKeysyms(flags)) {
+        const KeyCode code = XKeysymToKeycode(m_display, modifier);
+        if (code == 0)
+            return false;
+        modifiers << code;
+    }
+    for (KeyCode code : modifiers)
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+    XSync(m_display, False);
+    return true;
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+# A bare GTK 3 text field for end-to-end tests: one window with a single-line entry (or, with
+# --multiline, a text view) that reports its contents on stdout.
+#
+#   gtk_text_target.py [--multiline] [--text T] [--caret-after S | --select S]
+#
+# Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
+# --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
+import argparse
+import json
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import GLib, Gtk  # noqa: E402
+
+
+def report(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--multiline", action="store_true")
+    parser.add_argument("--text", default="")
+    group = parser.add_mutually_exclusive_group()
+    group.add_argument("--caret-after")
+    group.add_argument("--select")
+    args = parser.parse_args()
+
+    text = args.text
+    start = end = len(text)  # GTK counts characters (code points)
+    if args.caret_after is not None:
+        start = end = text.index(args.caret_after) + len(args.caret_after)
+    elif args.select is not None:
+        start = text.index(args.select)
+        end = start + len(args.select)
+
+    window = Gtk.Window(title="Parlova test target (GTK)")
+    window.set_default_size(480, 160)
+    window.connect("destroy", Gtk.main_quit)
+
+    if args.multiline:
+        view = Gtk.TextView()
+        buffer = view.get_buffer()
+        buffer.set_text(text)
+        buffer.select_range(buffer.get_iter_at_offset(end), buffer.get_iter_at_offset(start))
+        buffer.connect("changed", lambda b: report("text " + json.dumps(
+            b.get_text(b.get_start_iter(), b.get_end_iter(), True))))
+        field = view
+    else:
+        field = Gtk.Entry()
+        field.set_text(text)
+        field.connect("changed", lambda e: report("text " + json.dumps(e.get_text())))
+
+    window.add(field)
+    window.show_all()
+    field.grab_focus()
+    if not args.multiline:
+        field.select_region(start, end)
+
+    def announce():
+        report("ready %d" % window.get_window().get_xid())
+        return False
+
+    GLib.idle_add(announce)
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,85 @@
+// A bare Qt text field for end-to-end tests: one window with a single-line field (or, with
+// --multiline, a plain text editor) that reports its contents on stdout.
+//
+//   qt_text_target [--multiline] [--text T] [--caret-after S | --select S]
+//
+// Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
+// --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+void report(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void reportText(const QString& text)
+{
+    // A one-element JSON array keeps every character, newlines included, on one line.
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    report("text " + json.mid(1, json.size() - 2));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({"multiline", "Use a multi-line editor."});
+    parser.addOption({"text", "Initial text.", "text"});
+    parser.addOption({"caret-after", "Put the caret after this text.", "text"});
+    parser.addOption({"select", "Select this text.", "text"});
+    parser.process(app);
+
+    const QString text = parser.value("text");
+    qsizetype start = text.size();
+    qsizetype end = start;
+    if (parser.isSet("caret-after")) {
+        const QString marker = parser.value("caret-after");
+        start = end = text.indexOf(marker) + marker.size();
+    } else if (parser.isSet("select")) {
+        start = text.indexOf(parser.value("select"));
+        end = start + parser.value("select").size();
+    }
+
+    QWidget window;
+    window.setWindowTitle("Parlova test target (Qt)");
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* field = nullptr;
+    if (parser.isSet("multiline")) {
+        auto* editor = new QPlainTextEdit(text);
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        QObject::connect(editor, &QPlainTextEdit::textChanged, editor,
+            [editor] { reportText(editor->toPlainText()); });
+        field = editor;
+    } else {
+        auto* line = new QLineEdit(text);
+        line->setSelection(int(start), int(end - start));
+        if (start == end)
+            line->setCursorPosition(int(start));
+        QObject::connect(line, &QLineEdit::textChanged, line, [](const QString& value) { reportText(value); });
+        field = line;
+    }
+    layout->addWidget(field);
+    window.resize(480, 160);
+    window.show();
+    field->setFocus();
+    QTimer::singleShot(0, &window, [&window] { report("ready " + QByteArray::number(window.winId())); });
+    return app.exec();
+}

@@ -1,0 +1,217 @@
+#include "Managers/TextInsertionManager.h"
+#include "Platform/Fake/FakeAccessibility.h"
+#include "Platform/Fake/FakeKeySynthesizer.h"
+#include "Platform/Fake/FakePasteboard.h"
+#include "Platform/Platform.h"
+#include "TextTarget.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QWindow>
+
+// Text typed into real Qt and GTK text fields on the headless desktop: through the accessibility
+// bus, and through the clipboard with the user's clipboard put back afterwards.
+namespace {
+using Toolkit = TextTarget::Toolkit;
+
+// Runs a command without blocking this process's event loop (it may be serving the clipboard).
+QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    QDeadlineTimer deadline(10000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    return process.readAllStandardOutput();
+}
+
+QByteArray pngImage()
+{
+    QProcess convert;
+    convert.start("convert", {"-size", "3x2", "xc:#ff0000", "png:-"});
+    convert.waitForFinished(10000);
+    return convert.readAllStandardOutput();
+}
+
+// Another application owning the clipboard, as the user left it.
+class ClipboardOwner {
+public:
+    ClipboardOwner(const QString& type, const QByteArray& data)
+    {
+        m_xclip.start("xclip", {"-quiet", "-selection", "clipboard", "-t", type, "-i"});
+        m_xclip.write(data);
+        m_xclip.closeWriteChannel();
+        QTest::qWait(300);
+    }
+    ~ClipboardOwner()
+    {
+        m_xclip.kill();
+        m_xclip.waitForFinished(3000);
+    }
+
+private:
+    QProcess m_xclip;
+};
+} // namespace
+
+class TestTextInsertion : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typesThroughAccessibility_data()
+    {
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("expected");
+
+        // The emoji before the caret counts 2 UTF-16 units, 1 character in GTK; "✓ é" are 5 bytes.
+        const QStringList atCaret{"--text", u"a😀b|cd"_qs, "--caret-after", "b"};
+        const QStringList selected{"--text", u"a😀b|cd"_qs, "--select", u"😀b"_qs};
+        for (Toolkit toolkit : {Toolkit::qt, Toolkit::gtk}) {
+            const char* name = toolkit == Toolkit::qt ? "qt" : "gtk";
+            QTest::addRow("%s line, caret after an emoji", name)
+                << toolkit << atCaret << "AXTextField" << u"a😀bX ✓ é|cd"_qs;
+            QTest::addRow("%s line, selection replaced", name)
+                << toolkit << selected << "AXTextField" << u"aX ✓ é|cd"_qs;
+            QTest::addRow("%s multi-line, caret after an emoji", name)
+                << toolkit << (QStringList{"--multiline"} + atCaret) << "AXTextArea" << u"a😀bX ✓ é|cd"_qs;
+        }
+    }
+
+    void typesThroughAccessibility()
+    {
+        QFETCH(Toolkit, toolkit);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, role);
+        QFETCH(QString, expected);
+        TextTarget target(toolkit, arguments);
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        auto keys = std::make_unique<FakeKeySynthesizer>();
+        auto pasteboard = std::make_unique<FakePasteboard>();
+        FakeKeySynthesizer* keysSeen = keys.get();
+        TextInsertionManager manager(createAccessibility(), std::move(keys), std::move(pasteboard));
+        QVERIFY(manager.hasAccessibilityPermission());
+        Accessibility* accessibility = manager.accessibility();
+        QCOMPARE(accessibility->frontmostApplicationPid(), target.pid());
+        const AccessibilityElementPtr focused = accessibility->focusedElementOfApplication(target.pid());
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), role);
+
+        QVERIFY(manager.insertText(u"X ✓ é"_qs));
+        QVERIFY2(target.waitForText(expected), qPrintable(target.text()));
+        // The caret stands right after the insertion: the next piece follows it.
+        QVERIFY(manager.insertText("!"));
+        QVERIFY2(target.waitForText(QString(expected).replace(u"é"_qs, u"é!"_qs)), qPrintable(target.text()));
+        QVERIFY(keysSeen->strokes.isEmpty());
+
+        QVERIFY(manager.hasFocus(manager.lastInsertionTarget()));
+        TextTarget other(Toolkit::qt, {});
+        QVERIFY(other.start());
+        QVERIFY(!manager.hasFocus(manager.lastInsertionTarget()));
+    }
+
+    void pastesAndRestoresTheClipboard_data()
+    {
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray image = pngImage();
+        QVERIFY(image.startsWith("\x89PNG"));
+        for (Toolkit toolkit : {Toolkit::qt, Toolkit::gtk}) {
+            const char* name = toolkit == Toolkit::qt ? "qt" : "gtk";
+            QTest::addRow("%s, text on the clipboard", name) << toolkit << "UTF8_STRING" << u"the user's ✓"_qs.toUtf8();
+            QTest::addRow("%s, an image on the clipboard", name) << toolkit << "image/png" << image;
+        }
+    }
+
+    void pastesAndRestoresTheClipboard()
+    {
+        QFETCH(Toolkit, toolkit);
+        QFETCH(QString, type);
+        QFETCH(QByteArray, data);
+        TextTarget target(toolkit, {"--text", "Hello", "--caret-after", "Hello"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        ClipboardOwner owner(type, data);
+        QCOMPARE(run("xclip", {"-o", "-selection", "clipboard", "-t", type}), data);
+
+        // No accessibility: everything goes through the clipboard and Control-V.
+        auto accessibility = std::make_unique<FakeAccessibility>();
+        accessibility->trusted = false;
+        TextInsertionManager manager(std::move(accessibility), createKeySynthesizer(), createPasteboard());
+
+        QVERIFY(manager.insertText(u" wörld"_qs));
+        QVERIFY2(target.waitForText(u"Hello wörld"_qs), qPrintable(target.text()));
+        QVERIFY(manager.insertText("!"));
+        QVERIFY2(target.waitForText(u"Hello wörld!"_qs), qPrintable(target.text()));
+
+        QTRY_COMPARE_WITH_TIMEOUT(run("xclip", {"-o", "-selection", "clipboard", "-t", type}), data, 5000);
+    }
+
+    void anotherApplicationTakingTheClipboardCountsAsAChange()
+    {
+        const std::unique_ptr<Pasteboard> pasteboard = createPasteboard();
+        pasteboard->setString("ours");
+        const quint64 ours = pasteboard->changeCount();
+        QCOMPARE(run("xclip", {"-o", "-selection", "clipboard"}), QByteArray("ours"));
+        QCOMPARE(pasteboard->changeCount(), ours);
+
+        ClipboardOwner owner("UTF8_STRING", "theirs");
+        QVERIFY(pasteboard->changeCount() != ours);
+    }
+
+    // A synchronous call into our own process would wait for the event loop it blocks.
+    void neverSearchesItsOwnProcess()
+    {
+        TextTarget target(Toolkit::qt, {"--text", "elsewhere"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        run("xdotool", {"windowfocus", "--sync", QString::number(window.winId())});
+        const std::unique_ptr<Accessibility> accessibility = createAccessibility();
+
+        QCOMPARE(accessibility->frontmostApplicationPid(), QCoreApplication::applicationPid());
+        QCOMPARE(accessibility->focusedElement(), nullptr);
+        QCOMPARE(accessibility->focusedElementOfApplication(QCoreApplication::applicationPid()), nullptr);
+    }
+
+    void trustFollowsTheAccessibilityBus()
+    {
+        const std::unique_ptr<Accessibility> accessibility = createAccessibility();
+        const auto setEnabled = [](bool enabled) {
+            run("gdbus", {"call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus", "--method",
+                             "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
+                             enabled ? "<true>" : "<false>"});
+        };
+        setEnabled(false);
+        const bool trustedWhileDisabled = accessibility->isProcessTrusted();
+        accessibility->requestTrust();
+        const bool trustedAfterRequest = accessibility->isProcessTrusted();
+        setEnabled(true);
+
+        QVERIFY(!trustedWhileDisabled);
+        QVERIFY(trustedAfterRequest);
+    }
+
+    void erasesBackwardsEvenWithAModifierHeld()
+    {
+        TextTarget target(Toolkit::gtk, {"--text", "hello world"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        TextInsertionManager manager;
+        // Control still down from the hotkey would turn BackSpace into "erase a word".
+        run("xdotool", {"keydown", "ctrl"});
+        manager.deleteBackwards(2);
+        run("xdotool", {"keyup", "ctrl"});
+        QVERIFY2(target.waitForText("hello wor"), qPrintable(target.text()));
+    }
+};
+
+QTEST_MAIN(TestTextInsertion)
+#include "tst_textinsertion.moc"

@@ -1,0 +1,362 @@
+#include "Managers/TextInsertionManager.h"
+#include "Platform/Fake/FakeAccessibility.h"
+#include "Platform/Fake/FakeAccessibilityElement.h"
+#include "Platform/Fake/FakeKeySynthesizer.h"
+#include "Platform/Fake/FakePasteboard.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+using Stroke = FakeKeySynthesizer::Stroke;
+const Stroke paste{KeySynthesizer::keyV, KeySynthesizer::commandFlag};
+const Stroke deleteKey{KeySynthesizer::keyDelete, 0};
+// Comfortably past the restore delay, for QTRY_ waits.
+constexpr int restoreTimeoutMs = TextInsertionManager::pasteboardRestoreDelayMs * 4;
+
+// A manager over fakes that stay reachable from the test.
+struct Fixture {
+    explicit Fixture(std::unique_ptr<FakePasteboard> pasteboardOwned = std::make_unique<FakePasteboard>())
+    {
+        auto accessibilityOwned = std::make_unique<FakeAccessibility>();
+        auto keysOwned = std::make_unique<FakeKeySynthesizer>();
+        accessibility = accessibilityOwned.get();
+        keys = keysOwned.get();
+        pasteboard = pasteboardOwned.get();
+        manager = std::make_unique<TextInsertionManager>(
+            std::move(accessibilityOwned), std::move(keysOwned), std::move(pasteboardOwned));
+        accessibility->focused = element;
+        // The focused application pastes what the clipboard holds at the moment Command-V arrives.
+        keys->onStroke = [this](const Stroke& stroke) {
+            if (stroke == paste)
+                pastedTexts << pasteboard->string();
+        };
+    }
+
+    // An element that edits nothing and so sends every insertion to the clipboard.
+    void focusNothing() { accessibility->focused = nullptr; }
+
+    FakeAccessibility* accessibility = nullptr;
+    FakeKeySynthesizer* keys = nullptr;
+    FakePasteboard* pasteboard = nullptr;
+    std::shared_ptr<FakeAccessibilityElement> element = std::make_shared<FakeAccessibilityElement>();
+    std::unique_ptr<TextInsertionManager> manager;
+    QStringList pastedTexts;
+};
+
+// A pasteboard that tells what it held when it was destroyed.
+class WitnessPasteboard : public FakePasteboard {
+public:
+    explicit WitnessPasteboard(PasteboardContents& atDestruction) : m_atDestruction(atDestruction) {}
+    ~WitnessPasteboard() override { m_atDestruction = contents(); }
+
+private:
+    PasteboardContents& m_atDestruction;
+};
+
+const PasteboardContents userText{{"text/plain", "the user's words"}, {"text/html", "<b>the user's words</b>"}};
+const PasteboardContents userImage{{"image/png", QByteArray("\x89PNG\r\n\x1a\n-image-bytes", 20)}};
+} // namespace
+
+class TestTextInsertionManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void splicesAtTheCaret_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<qint64>("location");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<qint64>("caret");
+
+        QTest::newRow("caret inside, no selection") << "Hello world" << 5LL << 0LL << "," << "Hello, world" << 6LL;
+        QTest::newRow("selection of 5 units replaced") << "Hello world" << 6LL << 5LL << "there" << "Hello there" << 11LL;
+        QTest::newRow("location past the end appends") << "abc" << 10LL << 0LL << "d" << "abcd" << 4LL;
+        QTest::newRow("negative location means the start") << "abc" << -3LL << 0LL << "x" << "xabc" << 1LL;
+        QTest::newRow("negative length inserts") << "abc" << 1LL << -2LL << "x" << "axbc" << 2LL;
+        QTest::newRow("length past the end cut") << "abc" << 1LL << 10LL << "x" << "ax" << 2LL;
+        QTest::newRow("emoji before the caret") << u"a😀b|cd"_qs << 4LL << 0LL << "X" << u"a😀bX|cd"_qs << 5LL;
+        QTest::newRow("emoji in a replaced selection") << u"a😀😀b"_qs << 1LL << 2LL << "-" << u"a-😀b"_qs << 2LL;
+        QTest::newRow("emoji inserted moves the caret 2") << "ab" << 1LL << 0LL << u"😀"_qs << u"a😀b"_qs << 3LL;
+        QTest::newRow("empty field") << "" << 0LL << 0LL << "Hi" << "Hi" << 2LL;
+    }
+
+    void splicesAtTheCaret()
+    {
+        QFETCH(QString, value);
+        QFETCH(qint64, location);
+        QFETCH(qint64, length);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QFETCH(qint64, caret);
+        Fixture f;
+        f.element->text = value;
+        f.element->selection = TextRange{location, length};
+
+        QVERIFY(f.manager->insertText(text));
+
+        QCOMPARE(f.element->text, expected);
+        QCOMPARE(f.element->selection, (TextRange{caret, 0}));
+        QCOMPARE(f.element->writes, (QStringList{"value:" + expected, QStringLiteral("range:%1,0").arg(caret)}));
+        QVERIFY(f.keys->strokes.isEmpty());
+        QCOMPARE(f.pasteboard->writes(), 0);
+        QCOMPARE(f.manager->lastInsertedText(), text);
+    }
+
+    void emptyTextTouchesNothing()
+    {
+        Fixture f;
+        f.element->text = "abc";
+        f.element->selection = TextRange{1, 0};
+        f.manager->insertText("first");
+        f.element->writes.clear();
+        QSignalSpy changed(f.manager.get(), &TextInsertionManager::lastInsertedTextChanged);
+
+        QVERIFY(!f.manager->insertText(QString()));
+
+        QVERIFY(f.element->writes.isEmpty());
+        QVERIFY(f.keys->strokes.isEmpty());
+        QCOMPARE(f.pasteboard->writes(), 0);
+        QCOMPARE(f.manager->lastInsertedText(), QStringLiteral("first"));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    // Which way the text goes when the element cannot take it whole.
+    void fallsBackStepByStep_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("stringValue");
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<bool>("acceptsValue");
+        QTest::addColumn<bool>("acceptsSelectedText");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<bool>("pasted");
+
+        const QStringList selectedText{"selectedText:hi"};
+        QTest::newRow("value is no string (checkbox)") << true << true << false << true << true << true << selectedText << false;
+        QTest::newRow("no range") << true << true << true << false << true << true << selectedText << false;
+        QTest::newRow("value write refused") << true << true << true << true << false << true
+                                             << QStringList{"value:abhi", "selectedText:hi"} << false;
+        QTest::newRow("selected text refused too") << true << true << false << true << true << false << selectedText << true;
+        QTest::newRow("no focused element") << true << false << true << true << true << true << QStringList{} << true;
+        QTest::newRow("not trusted") << false << true << true << true << true << true << QStringList{} << true;
+    }
+
+    void fallsBackStepByStep()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(bool, focused);
+        QFETCH(bool, stringValue);
+        QFETCH(bool, range);
+        QFETCH(bool, acceptsValue);
+        QFETCH(bool, acceptsSelectedText);
+        QFETCH(QStringList, writes);
+        QFETCH(bool, pasted);
+        Fixture f;
+        f.accessibility->trusted = trusted;
+        if (!focused)
+            f.focusNothing();
+        f.element->text = stringValue ? std::optional<QString>("ab") : std::nullopt;
+        f.element->selection = range ? std::optional<TextRange>(TextRange{2, 0}) : std::nullopt;
+        f.element->acceptsValue = acceptsValue;
+        f.element->acceptsSelectedText = acceptsSelectedText;
+
+        QVERIFY(f.manager->insertText("hi"));
+
+        QCOMPARE(f.element->writes, writes);
+        QCOMPARE(f.pastedTexts, pasted ? QStringList{"hi"} : QStringList{});
+        if (pasted)
+            QVERIFY(f.keys->preparations > 0);
+    }
+
+    void refusedCaretMoveStillCountsAsInserted()
+    {
+        Fixture f;
+        f.element->text = "ab";
+        f.element->selection = TextRange{1, 0};
+        f.element->acceptsSelectedTextRange = false;
+
+        QVERIFY(f.manager->insertText("X"));
+
+        QCOMPARE(f.element->text, QStringLiteral("aXb"));
+        QVERIFY(f.pastedTexts.isEmpty());
+    }
+
+    // The user's clipboard, whatever it holds, comes back once the pastes are over.
+    void pasteRestoresTheWholeClipboard_data()
+    {
+        QTest::addColumn<PasteboardContents>("before");
+        QTest::newRow("text in two formats") << userText;
+        QTest::newRow("only an image") << userImage;
+    }
+
+    void pasteRestoresTheWholeClipboard()
+    {
+        QFETCH(PasteboardContents, before);
+        Fixture f;
+        f.focusNothing();
+        f.pasteboard->changeFromOutside(before);
+
+        QVERIFY(f.manager->insertText("dictated"));
+
+        QCOMPARE(f.pastedTexts, QStringList{"dictated"});
+        QCOMPARE(f.keys->strokes, QList<Stroke>{paste});
+        QCOMPARE(f.pasteboard->string(), QStringLiteral("dictated"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), before, restoreTimeoutMs);
+    }
+
+    void overlappingPastesRestoreTheUsersClipboardOnce()
+    {
+        Fixture f;
+        f.focusNothing();
+        f.pasteboard->changeFromOutside(userImage);
+        const int writesBefore = f.pasteboard->writes();
+
+        // Streamed pieces, then the final text, each well within the restore delay of the last.
+        for (const char* piece : {"Hello", " world", "Hello world."}) {
+            QVERIFY(f.manager->insertText(piece));
+            QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs / 3);
+            QCOMPARE(f.pasteboard->string(), QString::fromUtf8(piece));
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, restoreTimeoutMs);
+        QCOMPARE(f.pastedTexts, (QStringList{"Hello", " world", "Hello world."}));
+        QCOMPARE(f.pasteboard->writes() - writesBefore, 3 + 1);
+        QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs * 2);
+        QCOMPARE(f.pasteboard->writes() - writesBefore, 3 + 1);
+    }
+
+    void aClipboardChangedMeanwhileIsLeftAlone()
+    {
+        Fixture f;
+        f.focusNothing();
+        f.pasteboard->changeFromOutside(userText);
+        f.manager->insertText("dictated");
+        const PasteboardContents copiedMeanwhile{{"text/plain", "copied meanwhile"}};
+        f.pasteboard->changeFromOutside(copiedMeanwhile);
+        const int writes = f.pasteboard->writes();
+
+        QTest::qWait(restoreTimeoutMs);
+
+        QCOMPARE(f.pasteboard->contents(), copiedMeanwhile);
+        QCOMPARE(f.pasteboard->writes(), writes);
+    }
+
+    void anEmptyClipboardKeepsTheInsertedText()
+    {
+        Fixture f;
+        f.focusNothing();
+        f.manager->insertText("dictated");
+        QTest::qWait(restoreTimeoutMs);
+        QCOMPARE(f.pasteboard->string(), QStringLiteral("dictated"));
+        QCOMPARE(f.pasteboard->writes(), 1);
+    }
+
+    void eachRunOfPastesSavesTheClipboardAfresh()
+    {
+        Fixture f;
+        f.focusNothing();
+        f.pasteboard->changeFromOutside(userText);
+        f.manager->insertText("one");
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userText, restoreTimeoutMs);
+
+        f.pasteboard->changeFromOutside(userImage);
+        f.manager->insertText("two");
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, restoreTimeoutMs);
+    }
+
+    void aPasteThatCannotBePostedReportsFailure()
+    {
+        Fixture f;
+        f.focusNothing();
+        f.keys->posts = false;
+        f.pasteboard->changeFromOutside(userText);
+
+        QVERIFY(!f.manager->insertText("dictated"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userText, restoreTimeoutMs);
+    }
+
+    void quittingWithARestorePendingRestoresAtOnce()
+    {
+        PasteboardContents atDestruction;
+        Fixture f(std::make_unique<WitnessPasteboard>(atDestruction));
+        f.focusNothing();
+        f.pasteboard->changeFromOutside(userText);
+        f.manager->insertText("dictated");
+
+        f.manager.reset();
+
+        QCOMPARE(atDestruction, userText);
+    }
+
+    void deleteBackwardsPressesDelete_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("negative") << -2 << 0;
+        QTest::newRow("zero") << 0 << 0;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("three") << 3 << 3;
+    }
+
+    void deleteBackwardsPressesDelete()
+    {
+        QFETCH(int, count);
+        QFETCH(int, presses);
+        Fixture f;
+
+        f.manager->deleteBackwards(count);
+
+        QCOMPARE(f.keys->strokes, QList<Stroke>(presses, deleteKey));
+        QCOMPARE(f.keys->preparations > 0, presses > 0);
+        QCOMPARE(f.pasteboard->writes(), 0);
+    }
+
+    // The controller erases streamed text only while the element that received it has the focus.
+    void tellsWhetherTheTargetStillHasTheFocus()
+    {
+        Fixture f;
+        f.element->text = "";
+        f.element->selection = TextRange{0, 0};
+        f.manager->insertText("streamed");
+        const AccessibilityElementPtr target = f.manager->lastInsertionTarget();
+        QCOMPARE(target, f.element);
+        QVERIFY(f.manager->hasFocus(target));
+
+        f.accessibility->focused = std::make_shared<FakeAccessibilityElement>();
+        QVERIFY(!f.manager->hasFocus(target));
+        f.accessibility->focused = f.element;
+        f.accessibility->trusted = false;
+        QVERIFY(!f.manager->hasFocus(target));
+        QVERIFY(!f.manager->hasFocus(nullptr));
+    }
+
+    void anInsertionWithoutFocusedElementForgetsTheTarget()
+    {
+        Fixture f;
+        f.element->text = "";
+        f.element->selection = TextRange{0, 0};
+        f.manager->insertText("one");
+        f.focusNothing();
+
+        f.manager->insertText("two");
+
+        QCOMPARE(f.manager->lastInsertionTarget(), nullptr);
+    }
+
+    void permissionIsAskedAfresh()
+    {
+        Fixture f;
+        f.accessibility->trusted = false;
+        QVERIFY(!f.manager->hasAccessibilityPermission());
+        f.accessibility->trusted = true;
+        QVERIFY(f.manager->hasAccessibilityPermission());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextInsertionManager)
+#include "tst_textinsertionmanager.moc"
