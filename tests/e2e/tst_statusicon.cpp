@@ -1,7 +1,10 @@
 // The real app on the headless desktop: its icon appears in the tray, a click on the icon opens
 // the panel under it, the first launch puts the onboarding window on screen, and SIGTERM ends
 // the app cleanly. With PARLOVA_SHOTS_DIR set, screenshots of the desktop go there.
+#include "TestSupport.h"
+
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -95,6 +98,10 @@ void TestStatusIcon::theIconOpensThePanel()
     environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
     environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
     environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+    // The Small preset's engine model is in the models folder; the others are not.
+    const QString models = home.filePath(".local/share/Parlova/Models");
+    QVERIFY(QDir().mkpath(models));
+    QVERIFY(QFile::copy(testModelsDir() + "/hello-en.bin", models + "/ggml-base.bin"));
 
     QProcess app;
     app.setProcessEnvironment(environment);
