@@ -8,7 +8,6 @@
 #include "Linux/LinuxSoundPlayer.h"
 #include "Linux/LinuxUserNotifier.h"
 #include "Linux/LinuxProcessInfo.h"
-#include "Linux/LinuxSoftwareUpdater.h"
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
@@ -53,11 +52,6 @@ std::unique_ptr<WindowSystem> createWindowSystem()
 StatusItem* createStatusItem(QObject* parent)
 {
     return new LinuxStatusItem(parent);
-}
-
-std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
-{
-    return std::make_unique<LinuxSoftwareUpdater>();
 }
 
 QString desktopUnavailableReason()

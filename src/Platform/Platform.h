@@ -12,7 +12,6 @@ class QString;
 class GlobalHotkey;
 class KeySynthesizer;
 class MicrophoneAuthorization;
-class SoftwareUpdater;
 class SoundPlayer;
 class StatusItem;
 class TerminationSignals;
@@ -38,8 +37,6 @@ ProcessInfo* createProcessInfo();
 std::unique_ptr<WindowSystem> createWindowSystem();
 // The app's icon in the desktop's status area, owned by parent.
 StatusItem* createStatusItem(QObject* parent);
-// The self-update service.
-std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
 // Why the app cannot show its windows on this machine; empty when a desktop can be reached.
 QString desktopUnavailableReason();
 // The desktop's system-wide hotkey.

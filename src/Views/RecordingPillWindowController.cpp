@@ -76,10 +76,10 @@ QPoint RecordingPillWindowController::windowOrigin(QPoint pointer, QSize size, Q
     return {x, y};
 }
 
-void RecordingPillWindowController::show(AppState* appState)
+void RecordingPillWindowController::show(AppState& appState)
 {
     if (!m_window)
-        createWindow(appState);
+        createWindow(&appState);
     if (!m_window) {
         logLine(QStringLiteral("[RecordingPill] ERROR: Failed to create window"));
         return;
@@ -89,11 +89,12 @@ void RecordingPillWindowController::show(AppState* appState)
     logLine(QStringLiteral("[RecordingPill] Window shown at %1").arg(describe(m_window->geometry())));
 }
 
-void RecordingPillWindowController::hide()
+bool RecordingPillWindowController::hide()
 {
     if (m_window)
         m_windowSystem.orderOut(m_window.get());
     logLine(QStringLiteral("[RecordingPill] Window hidden"));
+    return m_window != nullptr;
 }
 
 void RecordingPillWindowController::createWindow(AppState* appState)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/RecordingPillPresenter.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -16,7 +18,7 @@ class WindowSystem;
 // Owns the one recording pill window for the life of the process and places it just above the
 // pointer at every show. The window floats above all others on every workspace and never takes
 // the keyboard focus, which stays with the application that receives the dictated text.
-class RecordingPillWindowController : public QObject {
+class RecordingPillWindowController : public QObject, public RecordingPillPresenter {
     Q_OBJECT
 public:
     // Uses the desktop's window system and a QML engine of its own.
@@ -26,8 +28,9 @@ public:
     ~RecordingPillWindowController() override;
 
     // Creates the window on the first call (later calls ignore appState), places it, shows it.
-    void show(AppState* appState);
-    void hide();
+    void show(AppState& appState) override;
+    // Orders the window out; false when there is no window yet (the line is logged either way).
+    bool hide() override;
 
     // The pill window; null until the first show.
     QQuickWindow* window() const;

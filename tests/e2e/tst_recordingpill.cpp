@@ -57,7 +57,7 @@ private slots:
         MemoryUserDefaults defaults;
         AppState appState(defaults);
         RecordingPillWindowController pill;
-        pill.show(&appState);
+        pill.show(appState);
         QQuickWindow* window = pill.window();
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -66,11 +66,11 @@ void TestRecordingPillWindow::firstShowCreatesTheWindowAndLaterShowsReuseIt()
     QVERIFY(!controller.window());
 
     StdoutCapture out;
-    controller.show(&appState);
+    controller.show(appState);
     QQuickWindow* window = controller.window();
     QVERIFY(window);
-    controller.hide();
-    controller.show(&appState);
+    QVERIFY(controller.hide());
+    controller.show(appState);
     controller.hide();
     const QByteArray log = out.text();
 
@@ -95,11 +95,11 @@ void TestRecordingPillWindow::everyShowPlacesTheWindowAfresh()
 
     windows.pointer = QPoint(500, 575);
     StdoutCapture out;
-    controller.show(&appState);
+    controller.show(appState);
     QCOMPARE(controller.window()->position(), QPoint(370, 477));
     controller.hide();
     windows.pointer = QPoint(800, 300);
-    controller.show(&appState);
+    controller.show(appState);
     QCOMPARE(controller.window()->position(), QPoint(670, 202));
 
     const QByteArray log = out.text();
@@ -116,7 +116,7 @@ void TestRecordingPillWindow::withoutAScreenTheWindowIsShownWhereItWas()
     RecordingPillWindowController controller(windows, nullptr);
 
     StdoutCapture out;
-    controller.show(&appState);
+    controller.show(appState);
     const QByteArray log = out.text();
 
     QCOMPARE(controller.window()->position(), QPoint(0, 0));
@@ -130,7 +130,7 @@ void TestRecordingPillWindow::hideWithoutAWindowOnlyLogs()
     FakeWindowSystem windows;
     RecordingPillWindowController controller(windows, nullptr);
     StdoutCapture out;
-    controller.hide();
+    QVERIFY(!controller.hide());
     QCOMPARE(out.text(), QByteArray("[RecordingPill] Window hidden\n"));
     QCOMPARE(windows.orderOutCount, 0);
 }
