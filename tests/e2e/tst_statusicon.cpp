@@ -1,6 +1,6 @@
 // The real app on the headless desktop: its icon appears in the tray, a click on the icon opens
-// the panel under it, the first launch puts the onboarding window on screen, and SIGTERM ends
-// the app cleanly. With PARLOVA_SHOTS_DIR set, screenshots of the desktop go there.
+// the panel under it, which closes on losing the focus and on a second click; the first launch
+// puts the onboarding window on screen, and SIGTERM ends the app cleanly. With PARLOVA_SHOTS_DIR set, screenshots of the desktop go there.
 #include "TestSupport.h"
 
 #include <QDir>
@@ -122,20 +122,31 @@ void TestStatusIcon::theIconOpensThePanel()
     // The first launch puts the onboarding window on screen.
     QVERIFY(waitForWindow(pid, "Welcome to Parlova", [](QRect) { return true; }));
 
+    const auto isPanel = [](QRect r) { return r.width() == 280; };
     click(icon->center());
-    const auto panel = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() == 280; });
+    const auto panel = waitForWindow(pid, "Parlova", isPanel);
     QVERIFY2(panel, "no panel after a click on the icon");
     // Under the icon, inside the screen.
     QVERIFY(panel->top() >= icon->bottom());
     QVERIFY(panel->left() >= 0);
     QTest::qWait(1500); // the first frame of a fresh QML cache takes a while
     screenshot("panel");
-    QVERIFY2(findWindow(pid, "Parlova", [](QRect r) { return r.width() == 280; }), "the panel closed by itself");
+    QVERIFY2(findWindow(pid, "Parlova", isPanel), "the panel closed by itself");
 
-    // A second click closes it.
+    // It closes when another window takes the focus...
+    const QStringList onboarding = windows(pid, "Welcome to Parlova");
+    QVERIFY(!onboarding.isEmpty());
+    run("xdotool", {"windowfocus", "--sync", onboarding.first()});
+    QVERIFY2(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", isPanel); }, 10000),
+             "the panel stayed open without the focus");
+
+    // ...and at a second click on the icon.
+    QTest::qWait(500);
     click(icon->center());
-    QVERIFY(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", [](QRect r) { return r.width() == 280; }); },
-                            10000));
+    QVERIFY(waitForWindow(pid, "Parlova", isPanel));
+    click(icon->center());
+    QVERIFY2(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", isPanel); }, 10000),
+             "a second click left the panel open");
 
     ::kill(pid, SIGTERM);
     QVERIFY(app.waitForFinished(10000));
