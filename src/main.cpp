@@ -5,6 +5,7 @@
 #include "Platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QQuickStyle>
 #include <QString>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // The views are drawn for the plain style, whatever the desktop's theme.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     QApplication::setApplicationName(QStringLiteral("Parlova"));
     QApplication::setApplicationVersion(QStringLiteral(PARLOVA_VERSION));
     // An accessory app: no main window, so closing the last window must not end it.
