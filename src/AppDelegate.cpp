@@ -5,13 +5,21 @@
 #include "Managers/HotkeyManager.h"
 #include "Platform/Platform.h"
 #include "Platform/SoftwareUpdater.h"
+#include "Views/RecordingPillWindowController.h"
 
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
 AppDelegate::AppDelegate(QObject* parent)
-    : AppDelegate(std::make_unique<AppState>(), nullptr, createSoftwareUpdater(), HotkeyManager::shared(), parent)
+    : AppDelegate(
+          std::make_unique<AppState>(),
+          [](AppState& appState) {
+              return std::make_unique<DictationController>(
+                  appState, DictationController::standardCollaborators(
+                                [] { return std::make_unique<RecordingPillWindowController>(); }));
+          },
+          createSoftwareUpdater(), HotkeyManager::shared(), parent)
 {
 }
 
@@ -42,9 +50,7 @@ void AppDelegate::setupDictation()
 {
     if (m_dictationController)
         return;
-    m_dictationController = m_controllerFactory
-        ? m_controllerFactory(*m_appState)
-        : std::make_unique<DictationController>(*m_appState, DictationController::standardCollaborators({}));
+    m_dictationController = m_controllerFactory(*m_appState);
     m_dictationController->setup();
 }
 

@@ -1,11 +1,53 @@
+// Parlova: dictation into any text field of the desktop.
 #include "AppDelegate.h"
+#include "Core/AppState.h"
+#include "ParlovaApp.h"
+#include "Platform/Platform.h"
+#include "Platform/TerminationSignals.h"
 
 #include <QApplication>
+#include <QQuickStyle>
+#include <QString>
+#include <QtQml/qqmlextensionplugin.h>
 
-int main(int argc, char** argv)
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
+
+int main(int argc, char* argv[])
 {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform.startsWith("xcb")) {
+        const QString reason = desktopUnavailableReason();
+        if (!reason.isEmpty()) {
+            std::fprintf(stderr, "Parlova needs an X11 desktop: %s.\n", qPrintable(reason));
+            return 1;
+        }
+    }
+
     QApplication app(argc, argv);
+    // The views are drawn for the plain style, whatever the desktop's theme.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QApplication::setApplicationName(QStringLiteral("Parlova"));
+    QApplication::setApplicationVersion(QStringLiteral(PARLOVA_VERSION));
+
     AppDelegate delegate;
+    ParlovaApp scenes(delegate.appState());
+
+    // Quit in the panel, SIGINT and SIGTERM all end the app the same way, once.
+    bool terminating = false;
+    const auto terminate = [&] {
+        if (terminating)
+            return;
+        terminating = true;
+        if (delegate.applicationShouldTerminate())
+            QCoreApplication::quit();
+    };
+    QObject::connect(&scenes, &ParlovaApp::terminateRequested, &app, terminate);
+    TerminationSignals* termination = createTerminationSignals(&app);
+    QObject::connect(termination, &TerminationSignals::terminationRequested, &app, terminate);
+
+    scenes.launch();
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     delegate.applicationWillTerminate();

@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "Core/Log.h"
+#include "Managers/HotkeyManager.h"
 #include "Platform/UserDefaults.h"
 
 #include <QTextBoundaryFinder>
@@ -119,6 +120,16 @@ void AppState::modifySetting(T& field, Change change, const QString& key, Notifi
 void AppState::setTranscriptionState(TranscriptionState state)
 {
     assign(m_transcriptionState, state, &AppState::transcriptionStateChanged);
+}
+
+QString AppState::hotkey() const
+{
+    HotkeyManager& hotkeys = HotkeyManager::shared();
+    if (!m_followsHotkey) {
+        m_followsHotkey = true;
+        connect(&hotkeys, &HotkeyManager::hotkeyDisplayStringChanged, this, &AppState::hotkeyChanged);
+    }
+    return hotkeys.hotkeyDisplayString();
 }
 
 QString AppState::transcriptionStateName() const

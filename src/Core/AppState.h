@@ -33,6 +33,8 @@ class AppState : public QObject {
     Q_PROPERTY(QString transcriptionState READ transcriptionStateName NOTIFY transcriptionStateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY transcriptionStateChanged)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY transcriptionStateChanged)
+    // The current hotkey's display text (e.g. ⌥Space), as HotkeyManager::shared() holds it.
+    Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(QString partialTranscript READ partialTranscript WRITE setPartialTranscript NOTIFY
                    partialTranscriptChanged)
     Q_PROPERTY(QString lastTranscript READ lastTranscript WRITE setLastTranscript NOTIFY lastTranscriptChanged)
@@ -91,6 +93,8 @@ public:
     QString transcriptionStateName() const;
     QString statusText() const { return ::statusText(m_transcriptionState); }
     bool isRecording() const { return m_transcriptionState == TranscriptionState::listening; }
+    // The first read starts following the hotkey service, so that it is not created before use.
+    QString hotkey() const;
 
     QString partialTranscript() const { return m_partialTranscript; }
     void setPartialTranscript(const QString& text);
@@ -184,6 +188,7 @@ public:
 
 signals:
     void transcriptionStateChanged();
+    void hotkeyChanged();
     void partialTranscriptChanged();
     void lastTranscriptChanged();
     void recordingDurationChanged();
@@ -226,6 +231,7 @@ private:
     void saveHistory();
 
     UserDefaults& m_defaults;
+    mutable bool m_followsHotkey = false;
 
     TranscriptionState m_transcriptionState = TranscriptionState::idle;
     QString m_partialTranscript;

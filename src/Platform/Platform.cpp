@@ -9,6 +9,9 @@
 #include "Linux/LinuxUserNotifier.h"
 #include "Linux/PackageManagedUpdater.h"
 #include "Linux/LinuxProcessInfo.h"
+#include "Linux/LinuxStatusItem.h"
+#include "Linux/LinuxWindowSystem.h"
+#include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
 
@@ -42,9 +45,29 @@ ProcessInfo* createProcessInfo()
     return new LinuxProcessInfo;
 }
 
+std::unique_ptr<WindowSystem> createWindowSystem()
+{
+    return std::make_unique<LinuxWindowSystem>();
+}
+
+StatusItem* createStatusItem(QObject* parent)
+{
+    return new LinuxStatusItem(parent);
+}
+
+QString desktopUnavailableReason()
+{
+    return LinuxWindowSystem::unavailableReason();
+}
+
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()
 {
     return std::make_unique<X11GlobalHotkey>();
+}
+
+TerminationSignals* createTerminationSignals(QObject* parent)
+{
+    return new PosixTerminationSignals(parent);
 }
 
 std::unique_ptr<Accessibility> createAccessibility()

@@ -12,10 +12,15 @@ class KeySynthesizer;
 class MicrophoneAuthorization;
 class Pasteboard;
 class ProcessInfo;
+class QObject;
+class QString;
 class SoftwareUpdater;
 class SoundPlayer;
+class StatusItem;
+class TerminationSignals;
 class UserDefaults;
 class UserNotifier;
+class WindowSystem;
 
 // The user's persistent store (owned by the caller).
 UserDefaults* createStandardUserDefaults();
@@ -29,8 +34,16 @@ std::unique_ptr<SoundPlayer> createSoundPlayer();
 std::unique_ptr<UserNotifier> createUserNotifier();
 // Processor count and call stack of this process (owned by the caller).
 ProcessInfo* createProcessInfo();
+// Pointer, screens and floating windows of the desktop.
+std::unique_ptr<WindowSystem> createWindowSystem();
+// The app's icon in the desktop's status area, owned by parent.
+StatusItem* createStatusItem(QObject* parent);
+// Why the app cannot show its windows on this machine; empty when a desktop can be reached.
+QString desktopUnavailableReason();
 // The desktop's system-wide hotkey.
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
+// The desktop's requests to end the process, owned by parent. One per process.
+TerminationSignals* createTerminationSignals(QObject* parent);
 // The desktop's accessibility interface (AT-SPI 2).
 std::unique_ptr<Accessibility> createAccessibility();
 // Synthesized keys into the focused window (XTest).

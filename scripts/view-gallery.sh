@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Renders the panel in each model state and the pill in each dictation state into one PNG,
+# offscreen: scripts/view-gallery.sh [build-dir] [out.png]
+set -euo pipefail
+build=${1:-build}
+out=${2:-$build/view-gallery.png}
+cmake --build "$build" --target viewgallery >/dev/null
+QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Basic "$build/tests/views/viewgallery" "$out"
+echo "$out"

@@ -1,0 +1,7 @@
+#include "FakeStatusItem.h"
+
+void FakeStatusItem::setIcon(const QIcon& newIcon)
+{
+    icon = newIcon;
+    ++iconChanges;
+}

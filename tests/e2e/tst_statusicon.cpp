@@ -1,0 +1,160 @@
+// The real app on the headless desktop: its icon appears in the tray, a click on the icon opens
+// the panel under it, which closes on losing the focus and on a second click; the first launch
+// puts the onboarding window on screen, and SIGTERM ends the app cleanly. With PARLOVA_SHOTS_DIR set, screenshots of the desktop go there.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The app's windows with the given name, visible ones only.
+QStringList windows(qint64 pid, const QString& name)
+{
+    return run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                           "^" + QRegularExpression::escape(name) + "$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+std::optional<QRect> geometry(const QString& window)
+{
+    const QString text = run("xdotool", {"getwindowgeometry", "--shell", window});
+    QHash<QString, int> values;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
+        const auto parts = line.split('=');
+        if (parts.size() == 2)
+            values.insert(parts[0], parts[1].toInt());
+    }
+    if (!values.contains("WIDTH"))
+        return std::nullopt;
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// The first of the app's visible windows with that name whose geometry passes the test.
+std::optional<QRect> findWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
+{
+    for (const QString& window : windows(pid, name)) {
+        const auto rect = geometry(window);
+        if (rect && test(*rect))
+            return rect;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> waitForWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
+{
+    std::optional<QRect> found;
+    (void)QTest::qWaitFor([&] { return (found = findWindow(pid, name, test)).has_value(); }, 10000);
+    return found;
+}
+
+// Clicks at the point (xdotool's --sync would wait forever if the pointer is there already).
+void click(QPoint point)
+{
+    run("xdotool", {"mousemove", "0", "400"});
+    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+void screenshot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PARLOVA_SHOTS_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    run("import", {"-window", "root", folder + "/" + name + ".png"});
+}
+
+} // namespace
+
+class TestStatusIcon : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theIconOpensThePanel();
+};
+
+void TestStatusIcon::theIconOpensThePanel()
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+    // The Small preset's engine model is in the models folder; the others are not.
+    const QString models = home.filePath(".local/share/Parlova/Models");
+    QVERIFY(QDir().mkpath(models));
+    QVERIFY(QFile::copy(testModelsDir() + "/hello-en.bin", models + "/ggml-base.bin"));
+
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(PARLOVA_APP_BINARY), {});
+    QVERIFY(app.waitForStarted());
+    const qint64 pid = app.processId();
+    auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    });
+
+    // The tray icon: a small window of ours that the tray host embeds.
+    const auto icon = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() <= 64 && r.height() <= 64; });
+    QVERIFY2(icon, "no tray icon");
+
+    // The first launch puts the onboarding window on screen.
+    QVERIFY(waitForWindow(pid, "Welcome to Parlova", [](QRect) { return true; }));
+    // Half a second after launch the onboarding window is brought to the front; let that pass first.
+    QTest::qWait(1000);
+
+    const auto isPanel = [](QRect r) { return r.width() == 280; };
+    click(icon->center());
+    const auto panel = waitForWindow(pid, "Parlova", isPanel);
+    QVERIFY2(panel, "no panel after a click on the icon");
+    // Under the icon, inside the screen.
+    QVERIFY(panel->top() >= icon->bottom());
+    QVERIFY(panel->left() >= 0);
+    QTest::qWait(1500); // the first frame of a fresh QML cache takes a while
+    screenshot("panel");
+    QVERIFY2(findWindow(pid, "Parlova", isPanel), "the panel closed by itself");
+
+    // It closes when another window takes the focus...
+    const QStringList onboarding = windows(pid, "Welcome to Parlova");
+    QVERIFY(!onboarding.isEmpty());
+    run("xdotool", {"windowfocus", "--sync", onboarding.first()});
+    QVERIFY2(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", isPanel); }, 10000),
+             "the panel stayed open without the focus");
+
+    // ...and at a second click on the icon.
+    QTest::qWait(500);
+    click(icon->center());
+    QVERIFY(waitForWindow(pid, "Parlova", isPanel));
+    click(icon->center());
+    QVERIFY2(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", isPanel); }, 10000),
+             "a second click left the panel open");
+
+    ::kill(pid, SIGTERM);
+    QVERIFY(app.waitForFinished(10000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStatusIcon)
+#include "tst_statusicon.moc"

@@ -1,0 +1,51 @@
+// Qt Quick Test over the QML views. Each test file gets `testAppState`, a real AppState over an
+// in-memory store, and `testHotkeys`, the shared hotkey service over a fake desktop hotkey.
+#include "Core/AppState.h"
+#include "Managers/HotkeyManager.h"
+#include "Platform/Fake/FakeGlobalHotkey.h"
+#include "Platform/Fake/MemoryUserDefaults.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        // A fresh state per test file, so that the files do not see each other's settings.
+        m_appState.reset();
+        HotkeyManager::setShared(nullptr);
+        m_hotkeys.reset();
+        m_defaults = std::make_unique<MemoryUserDefaults>();
+        UserDefaults::setStandard(m_defaults.get());
+        m_hotkeys = std::make_unique<HotkeyManager>(std::make_unique<FakeGlobalHotkey>());
+        HotkeyManager::setShared(m_hotkeys.get());
+        m_appState = std::make_unique<AppState>(*m_defaults);
+        engine->rootContext()->setContextProperty(QStringLiteral("testAppState"), m_appState.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testHotkeys"), m_hotkeys.get());
+    }
+
+    void cleanupTestCase()
+    {
+        m_appState.reset();
+        HotkeyManager::setShared(nullptr);
+        m_hotkeys.reset();
+        UserDefaults::setStandard(nullptr);
+    }
+
+private:
+    std::unique_ptr<MemoryUserDefaults> m_defaults;
+    std::unique_ptr<HotkeyManager> m_hotkeys;
+    std::unique_ptr<AppState> m_appState;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
+
+#include "tst_qml.moc"
