@@ -24,28 +24,10 @@ int ScriptedRecognizer::unloadCount() const
     return m_unloadCount;
 }
 
-void ScriptedRecognizer::holdLoads()
-{
-    const std::lock_guard lock(m_mutex);
-    m_holdsLoads = true;
-}
-
-void ScriptedRecognizer::releaseLoad()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_releasedLoads;
-    }
-    m_runReleased.notify_all();
-}
-
 Recognizer::LoadResult ScriptedRecognizer::load(const QString&)
 {
     std::unique_lock lock(m_mutex);
-    if (m_holdsLoads) {
-        m_runReleased.wait(lock, [this] { return m_releasedLoads > 0; });
-        --m_releasedLoads;
-    }
+    passThrough(m_loadGate, lock);
     m_hasModel = m_loadResult == LoadResult::loaded;
     return m_loadResult;
 }
@@ -66,25 +48,46 @@ bool ScriptedRecognizer::hasModel() const
 void ScriptedRecognizer::holdRuns()
 {
     const std::lock_guard lock(m_mutex);
-    m_holdsRuns = true;
+    m_runGate.holds = true;
 }
 
 void ScriptedRecognizer::releaseRun()
 {
+    release(m_runGate);
+}
+
+void ScriptedRecognizer::holdLoads()
+{
+    const std::lock_guard lock(m_mutex);
+    m_loadGate.holds = true;
+}
+
+void ScriptedRecognizer::releaseLoad()
+{
+    release(m_loadGate);
+}
+
+void ScriptedRecognizer::release(Gate& gate)
+{
     {
         const std::lock_guard lock(m_mutex);
-        ++m_releasedRuns;
+        ++gate.released;
     }
-    m_runReleased.notify_all();
+    m_gateOpened.notify_all();
+}
+
+void ScriptedRecognizer::passThrough(Gate& gate, std::unique_lock<std::mutex>& lock)
+{
+    if (!gate.holds)
+        return;
+    m_gateOpened.wait(lock, [&gate] { return gate.released > 0; });
+    --gate.released;
 }
 
 int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float* samples, int count)
 {
     std::unique_lock lock(m_mutex);
-    if (m_holdsRuns) {
-        m_runReleased.wait(lock, [this] { return m_releasedRuns > 0; });
-        --m_releasedRuns;
-    }
+    passThrough(m_runGate, lock);
     m_runs.append({parameters, QList<float>(samples, samples + count), QThread::currentThread()});
     const Answer answer = m_script.isEmpty() ? Answer{} : m_script.takeFirst();
     m_segments = answer.code == 0 ? answer.segments : QStringList();

@@ -44,11 +44,17 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::condition_variable m_runReleased;
-    bool m_holdsRuns = false;
-    int m_releasedRuns = 0;
-    bool m_holdsLoads = false;
-    int m_releasedLoads = 0;
+    // Holds calls back until the test lets them through, one per release.
+    struct Gate {
+        bool holds = false;
+        int released = 0;
+    };
+    void passThrough(Gate& gate, std::unique_lock<std::mutex>& lock);
+    void release(Gate& gate);
+
+    std::condition_variable m_gateOpened;
+    Gate m_runGate;
+    Gate m_loadGate;
     QList<Answer> m_script;
     QList<Run> m_runs;
     QStringList m_segments;

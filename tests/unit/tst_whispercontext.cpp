@@ -1,5 +1,6 @@
 // The engine over a scripted recognizer: batch results and their log lines, model loading,
 // the streaming window, its prompts and the word confirmation.
+#include "FutureFailure.h"
 #include "Core/WhisperContext.h"
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "ScriptedRecognizer.h"
@@ -47,12 +48,7 @@ QList<float> samples(qsizetype count, float first = 0)
 
 std::optional<WhisperContextError::Code> failure(QFuture<void> future)
 {
-    try {
-        future.waitForFinished();
-    } catch (const WhisperContextError& error) {
-        return error.code();
-    }
-    return std::nullopt;
+    return failureCode<WhisperContextError>(std::move(future));
 }
 
 QString describe(const TranscriptionSegment& segment)

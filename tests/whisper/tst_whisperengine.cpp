@@ -1,4 +1,5 @@
 // The engine through real whisper.cpp with the generated test models.
+#include "FutureFailure.h"
 #include "Core/RecognizerParameters.h"
 #include "Core/WhisperContext.h"
 #include "Core/WhisperRecognizer.h"
@@ -30,12 +31,7 @@ QList<float> tone(double seconds)
 
 std::optional<WhisperContextError::Code> failure(QFuture<void> future)
 {
-    try {
-        future.waitForFinished();
-    } catch (const WhisperContextError& error) {
-        return error.code();
-    }
-    return std::nullopt;
+    return failureCode<WhisperContextError>(std::move(future));
 }
 
 std::shared_ptr<WhisperContext> loaded(const char* name)
