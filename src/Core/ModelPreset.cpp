@@ -1,5 +1,7 @@
 #include "ModelPreset.h"
 
+#include "Core/RawValue.h"
+
 QString rawValue(ModelPreset preset)
 {
     switch (preset) {
@@ -13,11 +15,7 @@ QString rawValue(ModelPreset preset)
 
 std::optional<ModelPreset> modelPresetFromRawValue(const QString& raw)
 {
-    for (ModelPreset preset : allModelPresets) {
-        if (rawValue(preset) == raw)
-            return preset;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allModelPresets, raw);
 }
 
 QString icon(ModelPreset preset)

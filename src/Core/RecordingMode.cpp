@@ -1,5 +1,7 @@
 #include "RecordingMode.h"
 
+#include "Core/RawValue.h"
+
 QString rawValue(RecordingMode mode)
 {
     switch (mode) {
@@ -12,9 +14,5 @@ QString rawValue(RecordingMode mode)
 
 std::optional<RecordingMode> recordingModeFromRawValue(const QString& raw)
 {
-    for (RecordingMode mode : allRecordingModes) {
-        if (rawValue(mode) == raw)
-            return mode;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allRecordingModes, raw);
 }

@@ -1,5 +1,7 @@
 #include "ModelCategory.h"
 
+#include "Core/RawValue.h"
+
 QString rawValue(ModelCategory category)
 {
     switch (category) {
@@ -12,11 +14,7 @@ QString rawValue(ModelCategory category)
 
 std::optional<ModelCategory> modelCategoryFromRawValue(const QString& raw)
 {
-    for (ModelCategory category : allModelCategories) {
-        if (rawValue(category) == raw)
-            return category;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allModelCategories, raw);
 }
 
 QString displayName(ModelCategory category)

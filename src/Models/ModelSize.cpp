@@ -1,5 +1,7 @@
 #include "ModelSize.h"
 
+#include "Core/RawValue.h"
+
 QString rawValue(ModelSize size)
 {
     switch (size) {
@@ -17,11 +19,7 @@ QString rawValue(ModelSize size)
 
 std::optional<ModelSize> modelSizeFromRawValue(const QString& raw)
 {
-    for (ModelSize size : allModelSizes) {
-        if (rawValue(size) == raw)
-            return size;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allModelSizes, raw);
 }
 
 QString displayName(ModelSize size)

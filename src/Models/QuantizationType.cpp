@@ -1,5 +1,7 @@
 #include "QuantizationType.h"
 
+#include "Core/RawValue.h"
+
 QString rawValue(QuantizationType quantization)
 {
     switch (quantization) {
@@ -14,9 +16,5 @@ QString rawValue(QuantizationType quantization)
 
 std::optional<QuantizationType> quantizationTypeFromRawValue(const QString& raw)
 {
-    for (QuantizationType quantization : allQuantizationTypes) {
-        if (rawValue(quantization) == raw)
-            return quantization;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allQuantizationTypes, raw);
 }
