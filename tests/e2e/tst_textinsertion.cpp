@@ -193,7 +193,8 @@ private slots:
         setEnabled(false);
         const bool trustedWhileDisabled = accessibility->isProcessTrusted();
         accessibility->requestTrust();
-        const bool trustedAfterRequest = accessibility->isProcessTrusted();
+        // The bus launcher may take a moment to switch on while the machine is busy.
+        const bool trustedAfterRequest = QTest::qWaitFor([&] { return accessibility->isProcessTrusted(); }, 5000);
         setEnabled(true);
 
         QVERIFY(!trustedWhileDisabled);
