@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // One value of every kind the app stores, with the value and type it must read back as.
@@ -82,6 +84,13 @@ void verifyReadBack(const UserDefaults& store, const QString& key, const QVarian
     default:
         QFAIL("unexpected sample type");
     }
+}
+
+// The file's inode: a replaced file has a new one.
+ino_t inode(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -207,6 +216,46 @@ private slots:
         const JsonFileUserDefaults store(path);
         QVERIFY(!store.object(QStringLiteral("parlova.bad")).isValid());
         QCOMPARE(store.object(QStringLiteral("parlova.playSounds")), QVariant(false));
+    }
+
+    // Loading writes every stored setting back; a write of what the file already holds must not
+    // replace it, while any real change, or a file gone meanwhile, is written.
+    void onlyWritesThatChangeTheFileReplaceIt_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("removeFirst");
+        // Whether the file is replaced; a removed file's inode may be handed out again, so there
+        // only the read-back counts.
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the stored value again") << QVariant(QStringLiteral("Large")) << false << false;
+        QTest::newRow("another value") << QVariant(QStringLiteral("Small")) << false << true;
+        QTest::newRow("the stored value, file removed meanwhile") << QVariant(QStringLiteral("Large")) << true << true;
+    }
+
+    void onlyWritesThatChangeTheFileReplaceIt()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, removeFirst);
+        QFETCH(bool, replaced);
+        const QString path = m_dir.filePath(QStringLiteral("rewrite.json"));
+        QFile::remove(path);
+        const QString key = QStringLiteral("parlova.selectedModel");
+        JsonFileUserDefaults(path).setObject(key, QStringLiteral("Large"));
+
+        JsonFileUserDefaults store(path);
+        const ino_t before = inode(path);
+        QVERIFY(before != 0);
+        if (removeFirst)
+            QVERIFY(QFile::remove(path));
+        store.setObject(key, value);
+        if (!removeFirst)
+            QCOMPARE(inode(path) != before, replaced);
+        QCOMPARE(JsonFileUserDefaults(path).object(key), value);
+        // The same store, back to the first value: written, as the file no longer holds it.
+        if (value != QVariant(QStringLiteral("Large"))) {
+            store.setObject(key, QStringLiteral("Large"));
+            QCOMPARE(JsonFileUserDefaults(path).object(key), QVariant(QStringLiteral("Large")));
+        }
     }
 
     void createsItsFolderAndKeepsTheFilePrivate()

@@ -181,13 +181,26 @@ void JsonFileUserDefaults::load()
         if (value.isValid())
             m_values.insert(it.key(), value);
     }
+    const QByteArray content = document.toJson(QJsonDocument::Indented);
+    if (content == contents())
+        m_onDisk = content;
 }
 
-bool JsonFileUserDefaults::save() const
+QByteArray JsonFileUserDefaults::contents() const
 {
     QJsonObject root;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         root.insert(it.key(), *encode(it.value()));
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool JsonFileUserDefaults::save()
+{
+    const QByteArray content = contents();
+    // Storing a value the file already holds (as loading does for every stored setting) leaves
+    // the file as it is: each replacement waits for the disk.
+    if (!m_onDisk.isNull() && content == m_onDisk && QFileInfo::exists(m_filePath))
+        return true;
 
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         return false;
@@ -196,6 +209,9 @@ bool JsonFileUserDefaults::save() const
         return false;
     // The store holds the user's transcripts: readable by the user alone.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    file.write(content);
+    if (!file.commit())
+        return false;
+    m_onDisk = content;
+    return true;
 }

@@ -2,11 +2,12 @@
 
 #include "Platform/UserDefaults.h"
 
+#include <QByteArray>
 #include <QHash>
 
 // The user-defaults store kept as a small JSON file, by default "Parlova/settings.json" in the
 // user's configuration folder. The whole file is read once at creation and replaced atomically
-// at every write, so each write is on disk before setObject() returns.
+// at every write that changes it, so each write is on disk before setObject() returns.
 //
 // Every value is stored with its type, as a one-member object named after the type:
 //   {"string": "Toggle"}  {"bool": true}  {"integer": 49}  {"double": 0.5}  {"data": "<base64>"}
@@ -29,8 +30,12 @@ public:
 
 private:
     void load();
-    bool save() const;
+    // The file's text for the values held.
+    QByteArray contents() const;
+    bool save();
 
     QString m_filePath;
     QHash<QString, QVariant> m_values;
+    // What the file is known to hold; null while unknown.
+    QByteArray m_onDisk;
 };

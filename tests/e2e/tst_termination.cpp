@@ -1,0 +1,152 @@
+// The real app on the headless desktop ends the same way through "Quit" in its panel, SIGINT and
+// SIGTERM: dictation is torn down exactly once (one model unload) and the process exits with
+// status 0.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+const QString registeredLine = QStringLiteral("[HotkeyManager] Registered hotkey: ⌥Space");
+const QString unloadLine = QStringLiteral("[WhisperManager] unloadModel called. Context exists: false");
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// The app's visible windows with the given name and their geometry.
+QList<QRect> windows(qint64 pid, const QString& name)
+{
+    QList<QRect> rects;
+    const QStringList ids = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                                            "^" + QRegularExpression::escape(name) + "$"})
+                                .split('\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        QHash<QString, int> values;
+        for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+            const auto parts = line.split('=');
+            if (parts.size() == 2)
+                values.insert(parts[0], parts[1].toInt());
+        }
+        if (values.contains("WIDTH"))
+            rects.append(QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]));
+    }
+    return rects;
+}
+
+std::optional<QRect> waitForWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
+{
+    std::optional<QRect> found;
+    (void)QTest::qWaitFor([&] {
+        for (const QRect& rect : windows(pid, name)) {
+            if (test(rect)) {
+                found = rect;
+                return true;
+            }
+        }
+        return false;
+    }, 10000);
+    return found;
+}
+
+void click(QPoint point)
+{
+    run("xdotool", {"mousemove", "0", "400"});
+    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+} // namespace
+
+class TestTermination : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyWayOutTearsDownOnce_data();
+    void everyWayOutTearsDownOnce();
+};
+
+void TestTermination::everyWayOutTearsDownOnce_data()
+{
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("Quit in the panel") << QStringLiteral("quit");
+    QTest::newRow("SIGINT") << QStringLiteral("SIGINT");
+    QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+    QTest::newRow("SIGTERM and SIGINT at once") << QStringLiteral("SIGTERM+SIGINT");
+}
+
+void TestTermination::everyWayOutTearsDownOnce()
+{
+    QFETCH(QString, how);
+
+    // A user who has been through onboarding, without any model.
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
+    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+    QVERIFY(QDir().mkpath(home.filePath(".config/Parlova")));
+    QFile settings(home.filePath(".config/Parlova/settings.json"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"parlova.hasCompletedOnboarding": {"bool": true}})");
+    settings.close();
+
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::SeparateChannels);
+    app.start(QStringLiteral(PARLOVA_APP_BINARY), {});
+    QVERIFY(app.waitForStarted());
+    const qint64 pid = app.processId();
+    auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    });
+    QByteArray output;
+    const auto lines = [&] {
+        output += app.readAllStandardOutput();
+        return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+    };
+
+    QVERIFY2(QTest::qWaitFor([&] { return lines().contains(registeredLine); }, 10000), qPrintable(lines().join('\n')));
+    const auto icon = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() <= 64 && r.height() <= 64; });
+    QVERIFY2(icon, "no tray icon");
+    // Past the launch's onboarding check.
+    QTest::qWait(800);
+
+    if (how == QLatin1String("quit")) {
+        click(icon->center());
+        const auto panel = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() == 280; });
+        QVERIFY2(panel, "no panel after a click on the icon");
+        QTest::qWait(500);
+        // "Quit" is the last button of the footer, at its lower right corner.
+        click(QPoint(panel->x() + panel->width() - 26, panel->y() + panel->height() - 20));
+    } else {
+        for (const QString& name : how.split('+'))
+            ::kill(pid, name == QLatin1String("SIGINT") ? SIGINT : SIGTERM);
+    }
+
+    QVERIFY2(app.waitForFinished(10000), "the app did not end");
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    const QStringList all = lines();
+    QCOMPARE(all.count(registeredLine), 1);
+    QVERIFY2(all.count(unloadLine) == 1, qPrintable(all.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestTermination)
+#include "tst_termination.moc"
