@@ -1,7 +1,8 @@
 // Release-to-text: the real app on the headless desktop, hold to talk in batch mode, typing into a
 // real Qt text field through the accessibility bus. For each dictation it takes the time from the
-// hotkey's release (sent here through XTest) to the field's report of the new text, and takes off
-// the recognizer's own time, the gap between the engine's "Transcribing" and "complete" lines.
+// hotkey's release (sent here through XTest) after a spoken phrase to the field's report of the new
+// text, and takes off the recognizer's own time, the gap between the engine's "Transcribing" and
+// "complete" lines.
 //
 //   bench_dictation <scripted model> [dictations]
 //
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -100,6 +103,13 @@ int main(int argc, char** argv)
     const int dictations = arguments.size() > 2 ? arguments.at(2).toInt() : 20;
     const int warmups = 2;
 
+    QTemporaryDir folder;
+    const QString speech = folder.filePath("speech.wav");
+    QProcess espeak;
+    espeak.start("espeak-ng", {"-w", speech, "Hello world."});
+    if (!espeak.waitForFinished(20000) || espeak.exitCode() != 0)
+        return fail("espeak-ng failed");
+
     Hotkey hotkey;
     if (!hotkey.isValid())
         return fail("no X display");
@@ -126,7 +136,12 @@ int main(int argc, char** argv)
         hotkey.press();
         if (app.waitForLine("[Dictation] Started recording in batch mode", from) < 0)
             return fail("the dictation did not start", &app);
-        spinFor(500);
+        // The speech plays into the virtual microphone while the key is held.
+        QProcess player;
+        player.start("paplay", {speech});
+        if (!spinUntil([&] { return player.state() == QProcess::NotRunning; }, 20000) || player.exitCode() != 0)
+            return fail("paplay failed");
+        spinFor(200);
 
         const qint64 released = nowNs();
         hotkey.release();
