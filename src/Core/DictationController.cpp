@@ -11,6 +11,7 @@
 #include "Managers/TextCorrector.h"
 #include "Managers/TextInsertionManager.h"
 #include "Managers/WhisperManager.h"
+#include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
 #include "Platform/UserNotifier.h"
 #include "Core/WhisperContextError.h"
@@ -179,6 +180,10 @@ void DictationController::setupHotkeyHandlers()
 
 void DictationController::handleHotkeyPressed()
 {
+    // A held hotkey keeps the keyboard grabbed, and while it is, toolkits take the focus from
+    // their fields: the focus check would find none and streamed text could not land. Hand the
+    // keyboard back first; the release is still seen.
+    m_hotkeyManager.backend().releaseKeyboardGrab();
     if (m_appState.recordingMode() == RecordingMode::toggle && m_appState.isRecording())
         stopRecording();
     else

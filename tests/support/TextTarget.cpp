@@ -30,6 +30,7 @@ QString initialText(const QStringList& arguments)
 
 TextTarget::TextTarget(Toolkit toolkit, const QStringList& arguments)
     : m_text(initialText(arguments))
+    , m_history{m_text}
 {
     if (toolkit == Toolkit::qt) {
         m_process.setProgram(targetsDir + "/qt_text_target");
@@ -49,6 +50,15 @@ TextTarget::~TextTarget()
             m_process.kill();
         m_process.waitForFinished(3000);
     }
+}
+
+void TextTarget::setEnvironmentVariable(const QString& name, const QString& value)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(name, value);
+    m_process.setProcessEnvironment(environment);
 }
 
 bool TextTarget::start(int timeoutMs)
@@ -83,6 +93,12 @@ bool TextTarget::waitForText(const QString& expected, int timeoutMs)
     return spinUntil([&] { return text() == expected; }, timeoutMs);
 }
 
+QStringList TextTarget::history()
+{
+    text();
+    return m_history;
+}
+
 void TextTarget::readLines()
 {
     m_pending += m_process.readAllStandardOutput();
@@ -92,7 +108,10 @@ void TextTarget::readLines()
         m_pending.remove(0, end + 1);
         if (line.startsWith("ready "))
             m_windowId = QString::fromUtf8(line.mid(6));
-        else if (line.startsWith("text "))
+        else if (line.startsWith("text ")) {
             m_text = QJsonDocument::fromJson("[" + line.mid(5) + "]").array().at(0).toString();
+            m_history.append(m_text);
+            m_textArrivalNs = QDeadlineTimer::current().deadlineNSecs();
+        }
     }
 }

@@ -11,8 +11,11 @@ class TextTarget {
 public:
     enum class Toolkit { qt, gtk };
 
-    // arguments: [--multiline] [--text T] [--caret-after S | --select S]
+    // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S]
     TextTarget(Toolkit toolkit, const QStringList& arguments);
+    // Before start(): a variable of the target's environment (for example one that keeps it off
+    // the accessibility bus).
+    void setEnvironmentVariable(const QString& name, const QString& value);
     ~TextTarget();
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
@@ -24,6 +27,10 @@ public:
     QString text();
     // Spins the event loop until the field reports this text.
     bool waitForText(const QString& expected, int timeoutMs = 5000);
+    // The texts the field reported, in order, the initial text first.
+    QStringList history();
+    // When the latest text report arrived, on QDeadlineTimer's clock (nanoseconds).
+    qint64 textArrivalNs() const { return m_textArrivalNs; }
 
     qint64 pid() const { return m_process.processId(); }
     QString windowId() const { return m_windowId; }
@@ -35,5 +42,7 @@ private:
     QProcess m_process;
     QString m_windowId;
     QString m_text;
+    QStringList m_history;
+    qint64 m_textArrivalNs = 0;
     QByteArray m_pending;
 };

@@ -469,6 +469,38 @@ private slots:
         QCOMPARE(rig.controller->m_streamingInsertedCount, 0);
     }
 
+    // While the hotkey is held its keyboard grab takes the focus from the target's field, so the
+    // field would look unfocused and streamed text would not land: every press hands it back.
+    void pressHandsTheKeyboardBack_data()
+    {
+        QTest::addColumn<RecordingMode>("mode");
+        QTest::newRow("hold to talk") << RecordingMode::holdToTalk;
+        QTest::newRow("toggle") << RecordingMode::toggle;
+    }
+
+    void pressHandsTheKeyboardBack()
+    {
+        QFETCH(RecordingMode, mode);
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world."))};
+        rig.state->setRecordingMode(mode);
+        rig.launch();
+        StdoutCapture output;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        QCOMPARE(rig.hotkeyBackend->keyboardGrabReleases(), 1);
+        rig.speak(0.5);
+        if (mode == RecordingMode::toggle) {
+            rig.release();
+            rig.press();
+            QTRY_COMPARE(rig.hotkeyBackend->keyboardGrabReleases(), 2);
+        }
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+        QCOMPARE(rig.field->text, QStringLiteral("Hello world."));
+    }
+
     void focusCheck_data()
     {
         QTest::addColumn<bool>("hasFrontmost");

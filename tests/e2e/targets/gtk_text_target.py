@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # A bare GTK 3 text field for end-to-end tests: one window with a single-line entry (or, with
-# --multiline, a text view) that reports its contents on stdout.
+# --multiline, a text view) that reports its contents on stdout. With --button a push button beside
+# the field has the focus instead.
 #
-#   gtk_text_target.py [--multiline] [--text T] [--caret-after S | --select S]
+#   gtk_text_target.py [--multiline | --button] [--text T] [--caret-after S | --select S]
 #
 # Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
 # --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
@@ -25,6 +26,7 @@ def report(line):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--multiline", action="store_true")
+    parser.add_argument("--button", action="store_true")
     parser.add_argument("--text", default="")
     group = parser.add_mutually_exclusive_group()
     group.add_argument("--caret-after")
@@ -56,11 +58,18 @@ def main():
         field.set_text(text)
         field.connect("changed", lambda e: report("text " + json.dumps(e.get_text())))
 
-    window.add(field)
+    box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+    box.pack_start(field, True, True, 0)
+    button = Gtk.Button(label="Press")
+    if args.button:
+        box.pack_start(button, False, False, 0)
+    window.add(box)
     window.show_all()
     field.grab_focus()
     if not args.multiline:
         field.select_region(start, end)
+    if args.button:
+        button.grab_focus()
 
     def announce():
         report("ready %d" % window.get_window().get_xid())

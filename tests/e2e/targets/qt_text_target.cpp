@@ -1,7 +1,8 @@
 // A bare Qt text field for end-to-end tests: one window with a single-line field (or, with
-// --multiline, a plain text editor) that reports its contents on stdout.
+// --multiline, a plain text editor) that reports its contents on stdout. With --button a push
+// button beside the field has the focus instead.
 //
-//   qt_text_target [--multiline] [--text T] [--caret-after S | --select S]
+//   qt_text_target [--multiline | --button] [--text T] [--caret-after S | --select S]
 //
 // Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
 // --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({"multiline", "Use a multi-line editor."});
+    parser.addOption({"button", "Give the focus to a button beside the field."});
     parser.addOption({"text", "Initial text.", "text"});
     parser.addOption({"caret-after", "Put the caret after this text.", "text"});
     parser.addOption({"select", "Select this text.", "text"});
@@ -77,9 +80,14 @@ int main(int argc, char** argv)
         field = line;
     }
     layout->addWidget(field);
+    QWidget* focused = field;
+    if (parser.isSet("button")) {
+        focused = new QPushButton("Press");
+        layout->addWidget(focused);
+    }
     window.resize(480, 160);
     window.show();
-    field->setFocus();
+    focused->setFocus();
     QTimer::singleShot(0, &window, [&window] { report("ready " + QByteArray::number(window.winId())); });
     return app.exec();
 }

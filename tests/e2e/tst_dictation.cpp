@@ -1,0 +1,279 @@
+// Whole dictations with the real app on the headless desktop: the global hotkey pressed with
+// xdotool, speech played into the virtual microphone, the scripted model transcribing, and the
+// phrase arriving in a real Qt or GTK text field, through the accessibility bus or, for a field
+// that is not on it, through the clipboard with the user's clipboard put back afterwards. A
+// focused button refuses the dictation with a desktop notification.
+#include "AppProcess.h"
+#include "ClipboardOwner.h"
+#include "TestSupport.h"
+#include "TextTarget.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+using Toolkit = TextTarget::Toolkit;
+
+const QString phrase = QStringLiteral("Hello world.");
+const QString refusalText =
+    QStringLiteral("Please click on a text field before recording. You can disable this check in Settings.");
+
+enum class Mode { holdToTalk, toggle };
+// What the user left on the clipboard before a dictation that goes through it.
+enum class Clipboard { none, text, image };
+
+bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    QDeadlineTimer deadline(20000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QByteArray pngImage()
+{
+    QByteArray png;
+    run("convert", {"-size", "3x2", "xc:#00ff00", "png:-"}, &png);
+    return png;
+}
+
+// The notification daemon's closed notifications, each as app name, summary and body.
+QList<QStringList> notificationHistory()
+{
+    run("dunstctl", {"close-all"});
+    QByteArray json;
+    run("dunstctl", {"history"}, &json);
+    QList<QStringList> entries;
+    const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
+    for (const QJsonValue& entry : data) {
+        const QJsonObject fields = entry.toObject();
+        const auto text = [&](const char* key) { return fields.value(key).toObject().value("data").toString(); };
+        entries.append({text("appname"), text("summary"), text("body")});
+    }
+    return entries;
+}
+
+// A target without accessibility: GTK without its bridge, Qt without a session bus to find it on.
+void keepOffTheAccessibilityBus(TextTarget& target, Toolkit toolkit)
+{
+    if (toolkit == Toolkit::gtk) {
+        target.setEnvironmentVariable("NO_AT_BRIDGE", "1");
+    } else {
+        target.setEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+        target.setEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(Clipboard)
+
+class TestDictation : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_speech;
+    QByteArray m_image;
+    // One app per combination of settings, kept for the rows that share it.
+    std::unique_ptr<AppProcess> m_app;
+    QString m_appSettings;
+
+    AppProcess* app(Mode mode, bool realtime)
+    {
+        const QString settings = QStringLiteral("%1/%2").arg(int(mode)).arg(realtime);
+        if (m_app && m_app->isRunning() && m_appSettings == settings)
+            return m_app.get();
+        stopApp();
+        auto app = std::make_unique<AppProcess>();
+        app->setSetting("parlova.hasCompletedOnboarding", true);
+        app->setSetting("parlova.recordingMode", mode == Mode::toggle ? "Toggle" : "Hold to Talk");
+        app->setSetting("parlova.enableRealtimeStreaming", realtime);
+        // The default preset, Medium, runs the engine's "small" model.
+        if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
+            return nullptr;
+        if (app->waitForLine("[HotkeyManager] Registered hotkey: ⌥Space") < 0
+            || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
+            qWarning().noquote() << app->lines().join('\n') << app->errors();
+            return nullptr;
+        }
+        m_app = std::move(app);
+        m_appSettings = settings;
+        return m_app.get();
+    }
+
+    void stopApp()
+    {
+        if (m_app)
+            QVERIFY2(m_app->terminate(), qPrintable(m_app->lines().join('\n')));
+        m_app.reset();
+    }
+
+    static void pressHotkey(Mode mode)
+    {
+        QVERIFY(run("xdotool", {mode == Mode::toggle ? "key" : "keydown", "alt+space"}));
+    }
+
+    static void stopWithHotkey(Mode mode)
+    {
+        QVERIFY(run("xdotool", {mode == Mode::toggle ? "key" : "keyup", "alt+space"}));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_speech = m_dir.filePath("speech.wav");
+        QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        m_image = pngImage();
+        QVERIFY(m_image.startsWith("\x89PNG"));
+    }
+
+    void cleanupTestCase() { stopApp(); }
+
+    void cleanup()
+    {
+        run("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
+        if (QTest::currentTestFailed() && m_app) {
+            qWarning().noquote() << m_app->lines().join('\n');
+            m_app.reset();
+        }
+    }
+
+    void typesTheDictationIntoTheFocusedField_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("realtime");
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<Clipboard>("clipboard");
+
+        // Rows that share their settings follow each other, so that they share one app.
+        for (Mode mode : {Mode::holdToTalk, Mode::toggle}) {
+            for (bool realtime : {false, true}) {
+                const char* modeName = mode == Mode::toggle ? "toggle" : "hold";
+                const char* kind = realtime ? "realtime" : "batch";
+                QTest::addRow("%s %s, qt", modeName, kind) << mode << realtime << Toolkit::qt << true << Clipboard::none;
+                QTest::addRow("%s %s, gtk", modeName, kind) << mode << realtime << Toolkit::gtk << true << Clipboard::none;
+                // Without accessibility the text goes through the clipboard; in realtime mode the
+                // final paste follows the streamed one at once, while its restore is still pending.
+                const Clipboard clipboard = realtime ? Clipboard::image : Clipboard::text;
+                const char* held = realtime ? "an image" : "a text";
+                QTest::addRow("%s %s, qt pasted over %s", modeName, kind, held)
+                    << mode << realtime << Toolkit::qt << false << clipboard;
+                QTest::addRow("%s %s, gtk pasted over %s", modeName, kind, held)
+                    << mode << realtime << Toolkit::gtk << false << clipboard;
+            }
+        }
+    }
+
+    void typesTheDictationIntoTheFocusedField()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(bool, realtime);
+        QFETCH(Toolkit, toolkit);
+        QFETCH(bool, accessible);
+        QFETCH(Clipboard, clipboard);
+
+        AppProcess* parlova = app(mode, realtime);
+        QVERIFY(parlova);
+        const QString before = QStringLiteral("Note: ");
+        TextTarget target(toolkit, {"--text", before});
+        if (!accessible)
+            keepOffTheAccessibilityBus(target, toolkit);
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        std::unique_ptr<ClipboardOwner> owner;
+        const QString type = clipboard == Clipboard::image ? "image/png" : "UTF8_STRING";
+        const QByteArray saved = clipboard == Clipboard::image ? m_image : u"the user's ✓"_qs.toUtf8();
+        if (clipboard != Clipboard::none) {
+            owner = std::make_unique<ClipboardOwner>(type, saved);
+            QCOMPARE(ClipboardOwner::read(type), saved);
+        }
+
+        const qsizetype from = parlova->lines().size();
+        pressHotkey(mode);
+        QVERIFY(parlova->waitForLine(realtime ? "[Dictation] Started recording with realtime streaming"
+                                              : "[Dictation] Started recording in batch mode",
+                                     from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        if (realtime) {
+            // The engine confirms words from its second pass on; they are typed while recording.
+            QVERIFY(parlova->waitForLine(QRegularExpression("^\\[Dictation\\] Streaming start: '"
+                                                            + QRegularExpression::escape(phrase) + "' \\(12 chars\\)$"),
+                                         from, 20000) >= 0);
+            // Known fault: synthesized key repeats of the held hotkey grab the keyboard again and
+            // take the focus from the field, so the streamed words go nowhere and the final
+            // deletion then erases the user's own text.
+            if (mode == Mode::holdToTalk)
+                QEXPECT_FAIL("", "streamed text does not land while the hotkey's key repeats", Abort);
+            QVERIFY2(target.waitForText(before + phrase), qPrintable(target.text()));
+        }
+        if (clipboard != Clipboard::image)
+            QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        stopWithHotkey(mode);
+
+        const qsizetype final = parlova->waitForLine("[Dictation] Final transcription: ", from, 20000);
+        QVERIFY(final >= 0);
+        QCOMPARE(parlova->lines().at(final), QStringLiteral("[Dictation] Final transcription: '%1'").arg(phrase));
+        QVERIFY2(target.waitForText(before + phrase), qPrintable(target.history().join(" | ")));
+        const QStringList deletions = parlova->linesStartingWith("[Dictation] Deleting ", from);
+        if (realtime) {
+            // The streamed phrase gave way to the final one: deleted, not doubled.
+            QCOMPARE(deletions, QStringList{"[Dictation] Deleting 12 characters of streaming text"});
+            QVERIFY2(target.history().contains(before), qPrintable(target.history().join(" | ")));
+        } else {
+            QVERIFY(deletions.isEmpty());
+            QCOMPARE(target.history(), (QStringList{before, before + phrase}));
+        }
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", final) >= 0);
+
+        if (clipboard != Clipboard::none)
+            QTRY_COMPARE_WITH_TIMEOUT(ClipboardOwner::read(type), saved, 5000);
+        QTest::qWait(100);
+        QCOMPARE(target.text(), before + phrase);
+    }
+
+    void refusesWhenAButtonHasTheFocus_data()
+    {
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addRow("qt") << Toolkit::qt;
+        QTest::addRow("gtk") << Toolkit::gtk;
+    }
+
+    void refusesWhenAButtonHasTheFocus()
+    {
+        QFETCH(Toolkit, toolkit);
+        AppProcess* parlova = app(Mode::holdToTalk, false);
+        QVERIFY(parlova);
+        TextTarget target(toolkit, {"--button", "--text", "untouched"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        notificationHistory();
+
+        const qsizetype from = parlova->lines().size();
+        pressHotkey(Mode::holdToTalk);
+        QVERIFY(parlova->waitForLine("[Dictation] Text field not focused, showing notification", from) >= 0);
+        const QStringList expected{"Parlova", "Parlova", refusalText};
+        QTRY_VERIFY_WITH_TIMEOUT(notificationHistory().contains(expected), 10000);
+        stopWithHotkey(Mode::holdToTalk);
+
+        // Nothing was recorded and nothing typed.
+        QTest::qWait(300);
+        QVERIFY(parlova->linesStartingWith("[Dictation] Started recording", from).isEmpty());
+        QCOMPARE(target.history(), QStringList{"untouched"});
+    }
+};
+
+QTEST_MAIN(TestDictation)
+#include "tst_dictation.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// The real app binary in a process of its own for end-to-end tests and benchmarks on the headless
+// desktop: with a home folder of its own, settings written before it starts, and models copied into
+// its models folder. It collects the app's log lines with the time each one arrived.
+class AppProcess {
+public:
+    AppProcess();
+    ~AppProcess();
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    // Before start(): a stored setting (a bool, a string or a string list) under its store key.
+    void setSetting(const QString& key, const QVariant& value);
+    // Before start(): copies a model file into the models folder under the given file name.
+    bool addModel(const QString& source, const QString& fileName);
+
+    bool start(const QString& program);
+    // Ends the app with SIGTERM; true when it exited cleanly with code 0.
+    bool terminate(int timeoutMs = 10000);
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
+
+    // The log lines so far and, for each, when it arrived on QDeadlineTimer's clock (nanoseconds).
+    QStringList lines();
+    qint64 arrivalNs(qsizetype index) const { return m_arrivalNs.at(index); }
+    // Spins the event loop until a line from index `from` on matches; its index, or -1 on timeout.
+    qsizetype waitForLine(const QRegularExpression& pattern, qsizetype from = 0, int timeoutMs = 15000);
+    qsizetype waitForLine(const QString& prefix, qsizetype from = 0, int timeoutMs = 15000);
+    // The lines from index `from` on that start with the prefix.
+    QStringList linesStartingWith(const QString& prefix, qsizetype from = 0);
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    void readLines();
+
+    QTemporaryDir m_home;
+    QJsonObject m_settings;
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_lines;
+    QList<qint64> m_arrivalNs;
+};
