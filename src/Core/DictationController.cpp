@@ -458,8 +458,9 @@ void DictationController::showRecordingPill()
 
 void DictationController::hideRecordingPill()
 {
-    if (m_pillWindowController && m_pillWindowController->hide())
-        logLine(QStringLiteral("[RecordingPill] Window hidden"));
+    // The pill orders its window out and logs it.
+    if (m_pillWindowController)
+        m_pillWindowController->hide();
 }
 
 void DictationController::startRecordingTimer()

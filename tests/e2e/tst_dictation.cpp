@@ -213,11 +213,6 @@ private slots:
             QVERIFY(parlova->waitForLine(QRegularExpression("^\\[Dictation\\] Streaming start: '"
                                                             + QRegularExpression::escape(phrase) + "' \\(12 chars\\)$"),
                                          from, 20000) >= 0);
-            // Known fault: synthesized key repeats of the held hotkey grab the keyboard again and
-            // take the focus from the field, so the streamed words go nowhere and the final
-            // deletion then erases the user's own text.
-            if (mode == Mode::holdToTalk)
-                QEXPECT_FAIL("", "streamed text does not land while the hotkey's key repeats", Abort);
             QVERIFY2(target.waitForText(before + phrase), qPrintable(target.text()));
         }
         if (clipboard != Clipboard::image)

@@ -227,11 +227,32 @@ void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
 {
     if (!m_display || !keycode || (on && keycode != m_repeatOffKeycode))
         return;
-    XKeyboardControl control;
-    control.key = keycode;
-    control.auto_repeat_mode = on ? AutoRepeatModeDefault : AutoRepeatModeOff;
-    XChangeKeyboardControl(m_display, KBKey | KBAutoRepeatMode, &control);
-    XFlush(m_display);
+    // Every keyboard device repeats on its own (the one for synthesized input too), so the key's
+    // repeat is switched on each of them, and on the core keyboard.
+    QList<int> devices{XkbUseCoreKbd};
+    int count = 0;
+    if (XIDeviceInfo* info = XIQueryDevice(m_display, XIAllDevices, &count)) {
+        for (int i = 0; i < count; ++i) {
+            if (info[i].use == XISlaveKeyboard)
+                devices << info[i].deviceid;
+        }
+        XIFreeDeviceInfo(info);
+    }
+    ErrorTrap trap(m_display);
+    for (int device : std::as_const(devices)) {
+        XkbDescPtr keyboard = XkbAllocKeyboard();
+        if (!keyboard)
+            continue;
+        keyboard->device_spec = device;
+        if (XkbGetControls(m_display, XkbPerKeyRepeatMask, keyboard) == Success && keyboard->ctrls) {
+            unsigned char& bits = keyboard->ctrls->per_key_repeat[keycode / 8];
+            const unsigned char bit = 1u << (keycode % 8);
+            bits = on ? (bits | bit) : (bits & ~bit);
+            XkbSetControls(m_display, XkbPerKeyRepeatMask, keyboard);
+        }
+        XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
+    }
+    trap.sync(m_display);
     m_repeatOffKeycode = on ? 0 : keycode;
 }
 
