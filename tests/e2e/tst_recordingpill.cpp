@@ -13,18 +13,11 @@
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "DesktopTools.h"
+
 Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
 
 QString focusedWindow()
 {

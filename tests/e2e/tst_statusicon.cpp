@@ -11,66 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DesktopTools.h"
+
 #include <csignal>
 #include <optional>
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// The app's windows with the given name, visible ones only.
-QStringList windows(qint64 pid, const QString& name)
-{
-    return run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                           "^" + QRegularExpression::escape(name) + "$"})
-        .split('\n', Qt::SkipEmptyParts);
-}
-
-std::optional<QRect> geometry(const QString& window)
-{
-    const QString text = run("xdotool", {"getwindowgeometry", "--shell", window});
-    QHash<QString, int> values;
-    for (const QString& line : text.split('\n', Qt::SkipEmptyParts)) {
-        const auto parts = line.split('=');
-        if (parts.size() == 2)
-            values.insert(parts[0], parts[1].toInt());
-    }
-    if (!values.contains("WIDTH"))
-        return std::nullopt;
-    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
-}
-
-// The first of the app's visible windows with that name whose geometry passes the test.
-std::optional<QRect> findWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
-{
-    for (const QString& window : windows(pid, name)) {
-        const auto rect = geometry(window);
-        if (rect && test(*rect))
-            return rect;
-    }
-    return std::nullopt;
-}
-
-std::optional<QRect> waitForWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
-{
-    std::optional<QRect> found;
-    (void)QTest::qWaitFor([&] { return (found = findWindow(pid, name, test)).has_value(); }, 10000);
-    return found;
-}
-
-// Clicks at the point (xdotool's --sync would wait forever if the pointer is there already).
-void click(QPoint point)
-{
-    run("xdotool", {"mousemove", "0", "400"});
-    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
-}
 
 void screenshot(const QString& name)
 {
@@ -136,7 +82,7 @@ void TestStatusIcon::theIconOpensThePanel()
     QVERIFY2(findWindow(pid, "Parlova", isPanel), "the panel closed by itself");
 
     // It closes when another window takes the focus...
-    const QStringList onboarding = windows(pid, "Welcome to Parlova");
+    const QStringList onboarding = visibleWindows(pid, "Welcome to Parlova");
     QVERIFY(!onboarding.isEmpty());
     run("xdotool", {"windowfocus", "--sync", onboarding.first()});
     QVERIFY2(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", isPanel); }, 10000),

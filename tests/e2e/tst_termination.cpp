@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DesktopTools.h"
+
 #include <csignal>
 #include <optional>
 
@@ -16,56 +18,6 @@ namespace {
 
 const QString registeredLine = QStringLiteral("[HotkeyManager] Registered hotkey: ⌥Space");
 const QString unloadLine = QStringLiteral("[WhisperManager] unloadModel called. Context exists: false");
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// The app's visible windows with the given name and their geometry.
-QList<QRect> windows(qint64 pid, const QString& name)
-{
-    QList<QRect> rects;
-    const QStringList ids = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
-                                            "^" + QRegularExpression::escape(name) + "$"})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        QHash<QString, int> values;
-        for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-            const auto parts = line.split('=');
-            if (parts.size() == 2)
-                values.insert(parts[0], parts[1].toInt());
-        }
-        if (values.contains("WIDTH"))
-            rects.append(QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]));
-    }
-    return rects;
-}
-
-std::optional<QRect> waitForWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
-{
-    std::optional<QRect> found;
-    (void)QTest::qWaitFor([&] {
-        for (const QRect& rect : windows(pid, name)) {
-            if (test(rect)) {
-                found = rect;
-                return true;
-            }
-        }
-        return false;
-    }, 10000);
-    return found;
-}
-
-void click(QPoint point)
-{
-    run("xdotool", {"mousemove", "0", "400"});
-    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
-}
 
 } // namespace
 

@@ -1,0 +1,59 @@
+#include "DesktopTools.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QStringList visibleWindows(qint64 pid, const QString& name)
+{
+    return run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                           "^" + QRegularExpression::escape(name) + "$"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+std::optional<QRect> windowGeometry(const QString& window)
+{
+    QHash<QString, int> values;
+    for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n', Qt::SkipEmptyParts)) {
+        const auto parts = line.split('=');
+        if (parts.size() == 2)
+            values.insert(parts[0], parts[1].toInt());
+    }
+    if (!values.contains("WIDTH"))
+        return std::nullopt;
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+std::optional<QRect> findWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test)
+{
+    for (const QString& window : visibleWindows(pid, name)) {
+        const auto rect = windowGeometry(window);
+        if (rect && test(*rect))
+            return rect;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> waitForWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test,
+                                   int timeoutMs)
+{
+    std::optional<QRect> found;
+    (void)QTest::qWaitFor([&] { return (found = findWindow(pid, name, test)).has_value(); }, timeoutMs);
+    return found;
+}
+
+void click(QPoint point)
+{
+    run("xdotool", {"mousemove", "0", "400"});
+    run("xdotool", {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}

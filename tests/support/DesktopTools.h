@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Small helpers for end-to-end tests on the headless desktop, over its command-line tools.
+
+// Runs a program to its end (at most 10 s) and gives what it printed, trimmed; empty when it failed.
+QString run(const QString& program, const QStringList& arguments);
+// The ids of a process's visible windows with exactly this name.
+QStringList visibleWindows(qint64 pid, const QString& name);
+std::optional<QRect> windowGeometry(const QString& window);
+// The first of a process's visible windows with that name whose geometry passes the test.
+std::optional<QRect> findWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test);
+// findWindow, retried until it finds one or the time is up.
+std::optional<QRect> waitForWindow(qint64 pid, const QString& name, const std::function<bool(QRect)>& test,
+                                   int timeoutMs = 10000);
+// Clicks at the point (xdotool's --sync would wait forever if the pointer is there already).
+void click(QPoint point);
