@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppProcess.h"
 #include "DesktopTools.h"
 
 #include <csignal>
@@ -38,28 +39,11 @@ private slots:
 
 void TestStatusIcon::theIconOpensThePanel()
 {
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
     // The Small preset's engine model is in the models folder; the others are not.
-    const QString models = home.filePath(".local/share/Parlova/Models");
-    QVERIFY(QDir().mkpath(models));
-    QVERIFY(QFile::copy(testModelsDir() + "/hello-en.bin", models + "/ggml-base.bin"));
-
-    QProcess app;
-    app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(PARLOVA_APP_BINARY), {});
-    QVERIFY(app.waitForStarted());
-    const qint64 pid = app.processId();
-    auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
+    AppProcess app;
+    QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-base.bin"));
+    QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
+    const qint64 pid = app.pid();
 
     // The tray icon: a small window of ours that the tray host embeds.
     const auto icon = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() <= 64 && r.height() <= 64; });
@@ -96,10 +80,7 @@ void TestStatusIcon::theIconOpensThePanel()
     QVERIFY2(QTest::qWaitFor([&] { return !findWindow(pid, "Parlova", isPanel); }, 10000),
              "a second click left the panel open");
 
-    ::kill(pid, SIGTERM);
-    QVERIFY(app.waitForFinished(10000));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(app.terminate(), "SIGTERM did not end the app cleanly");
 }
 
 QTEST_GUILESS_MAIN(TestStatusIcon)

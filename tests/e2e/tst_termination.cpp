@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppProcess.h"
 #include "DesktopTools.h"
 
 #include <csignal>
@@ -44,35 +45,11 @@ void TestTermination::everyWayOutTearsDownOnce()
     QFETCH(QString, how);
 
     // A user who has been through onboarding, without any model.
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
-    environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-    environment.insert("XDG_CACHE_HOME", home.filePath(".cache"));
-    QVERIFY(QDir().mkpath(home.filePath(".config/Parlova")));
-    QFile settings(home.filePath(".config/Parlova/settings.json"));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"parlova.hasCompletedOnboarding": {"bool": true}})");
-    settings.close();
-
-    QProcess app;
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::SeparateChannels);
-    app.start(QStringLiteral(PARLOVA_APP_BINARY), {});
-    QVERIFY(app.waitForStarted());
-    const qint64 pid = app.processId();
-    auto stop = qScopeGuard([&] {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished();
-        }
-    });
-    QByteArray output;
-    const auto lines = [&] {
-        output += app.readAllStandardOutput();
-        return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
-    };
+    AppProcess app;
+    app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
+    QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
+    const qint64 pid = app.pid();
+    const auto lines = [&] { return app.lines(); };
 
     QVERIFY2(QTest::qWaitFor([&] { return lines().contains(registeredLine); }, 10000), qPrintable(lines().join('\n')));
     const auto icon = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() <= 64 && r.height() <= 64; });
@@ -92,9 +69,7 @@ void TestTermination::everyWayOutTearsDownOnce()
             ::kill(pid, name == QLatin1String("SIGINT") ? SIGINT : SIGTERM);
     }
 
-    QVERIFY2(app.waitForFinished(10000), "the app did not end");
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(app.waitForCleanExit(), "the app did not end cleanly");
     const QStringList all = lines();
     QCOMPARE(all.count(registeredLine), 1);
     QVERIFY2(all.count(unloadLine) == 1, qPrintable(all.join('\n')));

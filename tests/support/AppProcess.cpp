@@ -79,6 +79,11 @@ bool AppProcess::terminate(int timeoutMs)
     if (!isRunning())
         return false;
     ::kill(pid_t(m_process.processId()), SIGTERM);
+    return waitForCleanExit(timeoutMs);
+}
+
+bool AppProcess::waitForCleanExit(int timeoutMs)
+{
     if (!m_process.waitForFinished(timeoutMs))
         return false;
     readLines();

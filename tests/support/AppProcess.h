@@ -26,6 +26,8 @@ public:
     bool start(const QString& program);
     // Ends the app with SIGTERM; true when it exited cleanly with code 0.
     bool terminate(int timeoutMs = 10000);
+    // Waits for the app to end by itself; true when it exited cleanly with code 0.
+    bool waitForCleanExit(int timeoutMs = 10000);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     qint64 pid() const { return m_process.processId(); }
 
