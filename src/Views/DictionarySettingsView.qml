@@ -129,7 +129,7 @@ Item {
                 ColumnLayout {
                     objectName: "emptyState"
                     visible: view.words.length === 0
-                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 20
                     Layout.bottomMargin: 20
                     spacing: 8
@@ -172,7 +172,7 @@ Item {
                         SymbolButton {
                             objectName: "removeButton"
                             symbol: "trash"
-                            symbolSize: 10
+                            symbolSize: 11
                             symbolColor: "#ff3b30"
                             onClicked: view.removeWord(modelData)
                         }
