@@ -14,6 +14,7 @@
 #include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
+#include "Linux/XdgAutostartLoginItem.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -88,4 +89,9 @@ std::unique_ptr<Pasteboard> createPasteboard()
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 {
     return std::make_unique<PackageManagedUpdater>();
+}
+
+std::unique_ptr<LoginItem> createLoginItem()
+{
+    return std::make_unique<XdgAutostartLoginItem>();
 }

@@ -9,6 +9,7 @@ class Accessibility;
 class AudioSource;
 class GlobalHotkey;
 class KeySynthesizer;
+class LoginItem;
 class MicrophoneAuthorization;
 class Pasteboard;
 class ProcessInfo;
@@ -52,3 +53,5 @@ std::unique_ptr<KeySynthesizer> createKeySynthesizer();
 std::unique_ptr<Pasteboard> createPasteboard();
 // The software-update service; on Linux the package manager updates applications.
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
+// The app as a login item of the desktop session (an XDG autostart entry).
+std::unique_ptr<LoginItem> createLoginItem();
