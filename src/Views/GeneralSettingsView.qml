@@ -85,6 +85,7 @@ ScrollView {
 
         RowTitle { id: toggleTitle }
         Switch {
+            id: control
             objectName: toggleRow.setting + "Toggle"
             Accessible.name: toggleRow.title
             checked: toggleRow.target[toggleRow.setting]
@@ -92,6 +93,25 @@ ScrollView {
             onToggled: {
                 toggleRow.target[toggleRow.setting] = checked
                 checked = Qt.binding(() => toggleRow.target[toggleRow.setting])
+            }
+
+            indicator: Rectangle {
+                x: control.leftPadding
+                y: (control.height - height) / 2
+                implicitWidth: 34
+                implicitHeight: 20
+                radius: 10
+                color: control.checked ? "#007aff" : "#d1d1d6"
+
+                Rectangle {
+                    x: control.checked ? parent.width - width - 2 : 2
+                    y: 2
+                    width: 16
+                    height: 16
+                    radius: 8
+                    color: "#ffffff"
+                    Behavior on x { NumberAnimation { duration: 100 } }
+                }
             }
         }
     }
@@ -121,6 +141,7 @@ ScrollView {
                 // Segmented picker: one segment per mode, labelled with its raw value.
                 Row {
                     objectName: "recordingModePicker"
+                    spacing: -1
                     Repeater {
                         model: SettingChoices.recordingModes
 
@@ -176,7 +197,7 @@ ScrollView {
                         return rows.findIndex(row => row.value === view.appState.selectedLanguage)
                     }
 
-                    Layout.preferredWidth: 210
+                    Layout.preferredWidth: 240
                     font.pixelSize: 13
                     model: rows
                     textRole: "label"
