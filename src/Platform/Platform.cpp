@@ -15,6 +15,7 @@
 #include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
+#include "Linux/XdgAutostartLoginItem.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -94,4 +95,9 @@ std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 std::unique_ptr<SystemSettings> createSystemSettings()
 {
     return std::make_unique<LinuxSystemSettings>();
+}
+
+std::unique_ptr<LoginItem> createLoginItem()
+{
+    return std::make_unique<XdgAutostartLoginItem>();
 }

@@ -9,6 +9,7 @@ class Accessibility;
 class AudioSource;
 class GlobalHotkey;
 class KeySynthesizer;
+class LoginItem;
 class MicrophoneAuthorization;
 class Pasteboard;
 class ProcessInfo;
@@ -55,3 +56,6 @@ std::unique_ptr<Pasteboard> createPasteboard();
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
 // The desktop's settings application, for the privacy pages.
 std::unique_ptr<SystemSettings> createSystemSettings();
+
+// The app as a login item of the desktop session (an XDG autostart entry).
+std::unique_ptr<LoginItem> createLoginItem();
