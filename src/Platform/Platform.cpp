@@ -12,6 +12,7 @@
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
+#include "Linux/QtKeyEventMonitor.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
 
@@ -63,6 +64,11 @@ QString desktopUnavailableReason()
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()
 {
     return std::make_unique<X11GlobalHotkey>();
+}
+
+std::unique_ptr<KeyEventMonitor> createKeyEventMonitor()
+{
+    return std::make_unique<QtKeyEventMonitor>();
 }
 
 TerminationSignals* createTerminationSignals(QObject* parent)
