@@ -79,17 +79,19 @@ std::optional<KeyboardEvent> QtKeyEventMonitor::translate(const QKeyEvent& event
     const std::optional<quint32> code = keyCode(event);
     if (!code)
         return std::nullopt;
+    // A shortcut override announces the key press that follows it.
+    const bool down = event.type() != QEvent::KeyRelease;
     quint32 flags = modifierFlags(event.modifiers());
     if (const std::optional<quint32> flag = modifierKeyFlag(event.key())) {
         // Qt reports the modifiers as they were before the key moved, or after it, depending on
         // the desktop; the flags say what is held once it has.
-        if (event.type() == QEvent::KeyPress)
+        if (down)
             flags |= *flag;
         else
             flags &= ~*flag;
         return KeyboardEvent{KeyboardEvent::flagsChanged, quint16(*code), flags};
     }
-    if (event.type() != QEvent::KeyPress)
+    if (!down)
         return std::nullopt;
     return KeyboardEvent{KeyboardEvent::keyDown, quint16(*code), flags};
 }
@@ -127,7 +129,9 @@ void QtKeyEventMonitor::monitoringChanged(bool active)
         return;
     }
     auto* guiApplication = qobject_cast<QGuiApplication*>(application);
-    if (auto* x11 = guiApplication ? guiApplication->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+    auto* x11 = guiApplication ? guiApplication->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Platforms without a server connection of their own (offscreen) answer with no display.
+    if (x11 && x11->display())
         m_evdevKeycodes = X11KeyMap::usesEvdevKeycodes(x11->display());
     application->installEventFilter(this);
 }
