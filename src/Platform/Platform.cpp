@@ -13,6 +13,7 @@
 #include "Linux/LinuxSystemSettings.h"
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
+#include "Linux/QtKeyEventMonitor.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
 #include "Linux/XdgAutostartLoginItem.h"
@@ -65,6 +66,11 @@ QString desktopUnavailableReason()
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()
 {
     return std::make_unique<X11GlobalHotkey>();
+}
+
+std::unique_ptr<KeyEventMonitor> createKeyEventMonitor()
+{
+    return std::make_unique<QtKeyEventMonitor>();
 }
 
 TerminationSignals* createTerminationSignals(QObject* parent)

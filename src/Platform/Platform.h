@@ -8,6 +8,7 @@
 class Accessibility;
 class AudioSource;
 class GlobalHotkey;
+class KeyEventMonitor;
 class KeySynthesizer;
 class LoginItem;
 class MicrophoneAuthorization;
@@ -44,6 +45,8 @@ StatusItem* createStatusItem(QObject* parent);
 QString desktopUnavailableReason();
 // The desktop's system-wide hotkey.
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
+// The key events delivered to this application's windows (see KeyEventMonitor::shared()).
+std::unique_ptr<KeyEventMonitor> createKeyEventMonitor();
 // The desktop's requests to end the process, owned by parent. One per process.
 TerminationSignals* createTerminationSignals(QObject* parent);
 // The desktop's accessibility interface (AT-SPI 2).

@@ -1,4 +1,72 @@
 import QtQuick
+import QtQuick.Controls
+import Parlova
 
-Item {
+// The General tab's hotkey field: shows the current hotkey; a click listens for the next key
+// combination and makes it the hotkey, a second click stops listening without a change.
+AbstractButton {
+    id: recorder
+    objectName: "hotkeyRecorder"
+
+    readonly property color accentColor: "#007aff"
+    readonly property alias isRecording: capture.isRecording
+
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 6
+    bottomPadding: 6
+    onClicked: capture.toggleRecording()
+
+    HotkeyCapture {
+        id: capture
+        objectName: "capture"
+        keyFilter: HotkeyCapture.SkipModifierKeysWhileModifierHeld
+    }
+
+    contentItem: Item {
+        implicitWidth: Math.max(80, label.implicitWidth)
+        implicitHeight: label.implicitHeight
+
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+
+            Symbol {
+                id: pulsing
+                objectName: "recordingSymbol"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: capture.isRecording
+                name: "recordingtape"
+                size: 13
+                color: "white"
+                SequentialAnimation on opacity {
+                    running: capture.isRecording
+                    loops: Animation.Infinite
+                    onStopped: pulsing.opacity = 1
+                    NumberAnimation { from: 1; to: 0.3; duration: 500; easing.type: Easing.InOutQuad }
+                    NumberAnimation { from: 0.3; to: 1; duration: 500; easing.type: Easing.InOutQuad }
+                }
+            }
+
+            Text {
+                objectName: "label"
+                anchors.verticalCenter: parent.verticalCenter
+                text: capture.isRecording
+                      ? (capture.tempDisplayString !== "" ? capture.tempDisplayString : "Press keys...")
+                      : capture.displayString
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: capture.isRecording ? "white" : "#1d1d1f"
+            }
+        }
+    }
+
+    background: Rectangle {
+        objectName: "background"
+        radius: 6
+        color: capture.isRecording ? recorder.accentColor : Qt.rgba(0.557, 0.557, 0.576, 0.1)
+        border.width: 1
+        border.color: capture.isRecording ? recorder.accentColor : Qt.rgba(0.557, 0.557, 0.576, 0.3)
+    }
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <X11/X.h>
+#include <X11/keysym.h>
 
 // The translation of the stored hotkey into X11 keys and modifiers.
 class TestX11KeyMap : public QObject {
@@ -65,6 +66,22 @@ private slots:
             }
             QCOMPARE(bool(X11KeyMap::evdevCode(keyCode)), bool(X11KeyMap::keysym(keyCode)));
         }
+    }
+
+    // Keys read back from the server come home to the code they were named by; a shifted letter's
+    // keysym names the same key.
+    void readingKeysBack()
+    {
+        for (quint32 keyCode = 0; keyCode < 256; ++keyCode) {
+            if (const auto code = X11KeyMap::evdevCode(keyCode))
+                QCOMPARE(X11KeyMap::keyCodeForEvdev(*code).value_or(999), keyCode);
+            if (const auto sym = X11KeyMap::keysym(keyCode))
+                QCOMPARE(X11KeyMap::keyCodeForKeysym(*sym).value_or(999), keyCode);
+        }
+        QCOMPARE(X11KeyMap::keyCodeForKeysym(XK_B).value_or(999), 11u);
+        QCOMPARE(X11KeyMap::keyCodeForKeysym(XK_A).value_or(999), 0u);
+        QVERIFY(!X11KeyMap::keyCodeForEvdev(113));   // mute
+        QVERIFY(!X11KeyMap::keyCodeForKeysym(XK_exclam));
     }
 
     void codesOfNoKey()

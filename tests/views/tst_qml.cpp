@@ -1,8 +1,10 @@
 // Qt Quick Test over the QML views. Each test file gets `testAppState`, a real AppState over an
-// in-memory store, and `testHotkeys`, the shared hotkey service over a fake desktop hotkey.
+// in-memory store, `testHotkeys`, the shared hotkey service over a fake desktop hotkey, and
+// `testKeyMonitor`, the shared key-event monitor played by the test.
 #include "Core/AppState.h"
 #include "Managers/HotkeyManager.h"
 #include "Platform/Fake/FakeGlobalHotkey.h"
+#include "Platform/Fake/FakeKeyEventMonitor.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 
 #include <QQmlContext>
@@ -28,12 +30,17 @@ public slots:
         m_hotkeys = std::make_unique<HotkeyManager>(std::make_unique<FakeGlobalHotkey>());
         HotkeyManager::setShared(m_hotkeys.get());
         m_appState = std::make_unique<AppState>(*m_defaults);
+        m_keyMonitor = std::make_unique<FakeKeyEventMonitor>();
+        KeyEventMonitor::setShared(m_keyMonitor.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testKeyMonitor"), m_keyMonitor.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testAppState"), m_appState.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testHotkeys"), m_hotkeys.get());
     }
 
     void cleanupTestCase()
     {
+        KeyEventMonitor::setShared(nullptr);
+        m_keyMonitor.reset();
         m_appState.reset();
         HotkeyManager::setShared(nullptr);
         m_hotkeys.reset();
@@ -44,6 +51,7 @@ private:
     std::unique_ptr<MemoryUserDefaults> m_defaults;
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<FakeKeyEventMonitor> m_keyMonitor;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)

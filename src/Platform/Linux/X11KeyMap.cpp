@@ -1,6 +1,7 @@
 #include "X11KeyMap.h"
 
 #include <X11/X.h>
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <array>
@@ -71,6 +72,32 @@ std::optional<unsigned long> X11KeyMap::keysym(quint32 keyCode)
 {
     if (const Key* key = find(keyCode))
         return key->sym;
+    return std::nullopt;
+}
+
+bool X11KeyMap::usesEvdevKeycodes(_XDisplay* display)
+{
+    return XKeysymToKeycode(display, XK_space) == 57 + 8;
+}
+
+std::optional<quint32> X11KeyMap::keyCodeForEvdev(int evdevCode)
+{
+    for (const Key& key : keys) {
+        if (key.evdev == evdevCode)
+            return key.keyCode;
+    }
+    return std::nullopt;
+}
+
+std::optional<quint32> X11KeyMap::keyCodeForKeysym(unsigned long keysym)
+{
+    // Shift turns a letter's keysym into its capital; the table holds the small letters.
+    if (keysym >= XK_A && keysym <= XK_Z)
+        keysym += XK_a - XK_A;
+    for (const Key& key : keys) {
+        if (key.sym == keysym)
+            return key.keyCode;
+    }
     return std::nullopt;
 }
 
