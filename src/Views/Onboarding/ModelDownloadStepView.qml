@@ -108,6 +108,7 @@ Item {
                 to: 1
                 value: step.percent / 100
                 palette.highlight: "#007aff"
+                palette.dark: "#007aff"
             }
             Text {
                 objectName: "percentText"
