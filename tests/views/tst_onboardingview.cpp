@@ -227,7 +227,11 @@ void TestOnboardingView::getStartedCompletesOnboardingAndClosesTheWindow()
     root->setProperty("currentStep", int(done));
 
     h->defaults.clearWriteCounts();
-    QVERIFY(QMetaObject::invokeMethod(root, "goForward"));
+    QQuickItem* forward = h->findIn(root, QStringLiteral("forwardButton"));
+    QVERIFY(forward);
+    QCOMPARE(forward->property("text").toString(), QStringLiteral("Get Started"));
+    const QPointF centre = forward->mapToScene(QPointF(forward->width() / 2, forward->height() / 2));
+    QTest::mouseClick(scene.window(), Qt::LeftButton, {}, centre.toPoint());
     QVERIFY(h->appState->hasCompletedOnboarding());
     QCOMPARE(h->defaults.object(QStringLiteral("parlova.hasCompletedOnboarding")), QVariant(true));
     QCOMPARE(h->defaults.writeCount(QStringLiteral("parlova.hasCompletedOnboarding")), 1);
