@@ -10,6 +10,7 @@
 #include "Linux/PackageManagedUpdater.h"
 #include "Linux/LinuxProcessInfo.h"
 #include "Linux/LinuxStatusItem.h"
+#include "Linux/LinuxSystemSettings.h"
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
@@ -88,4 +89,9 @@ std::unique_ptr<Pasteboard> createPasteboard()
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 {
     return std::make_unique<PackageManagedUpdater>();
+}
+
+std::unique_ptr<SystemSettings> createSystemSettings()
+{
+    return std::make_unique<LinuxSystemSettings>();
 }

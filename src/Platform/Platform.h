@@ -17,6 +17,7 @@ class QString;
 class SoftwareUpdater;
 class SoundPlayer;
 class StatusItem;
+class SystemSettings;
 class TerminationSignals;
 class UserDefaults;
 class UserNotifier;
@@ -52,3 +53,5 @@ std::unique_ptr<KeySynthesizer> createKeySynthesizer();
 std::unique_ptr<Pasteboard> createPasteboard();
 // The software-update service; on Linux the package manager updates applications.
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
+// The desktop's settings application, for the privacy pages.
+std::unique_ptr<SystemSettings> createSystemSettings();
