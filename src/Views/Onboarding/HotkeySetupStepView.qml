@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Parlova
+import ".."
 
 // The onboarding step that chooses the recording mode and sets the global hotkey; both take
 // effect at once.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Parlova
+import ".."
 
 // One selectable card of the hotkey step: a symbol, a title and a line of description; the
 // selected card is filled with the accent colour and carries a check mark.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Parlova
+import ".."
 
 // The hotkey field of the onboarding's hotkey step: shows the current hotkey; a click listens for
 // the next key combination and makes it the hotkey. Modifier keys alone never end the capture.
