@@ -223,6 +223,7 @@ Rectangle {
                         from: 0
                         to: 1
                         value: Number.isFinite(row.progress) ? row.progress : 0
+                        palette.dark: row.accentColor
                         palette.highlight: row.accentColor
                     }
                     Text {

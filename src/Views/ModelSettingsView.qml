@@ -41,6 +41,7 @@ ScrollView {
     implicitWidth: 560
     implicitHeight: 560
     contentWidth: availableWidth
+    rightPadding: ScrollBar.vertical.width
     clip: true
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
@@ -280,28 +281,27 @@ ScrollView {
             radius: 8
             color: Qt.rgba(0.431, 0.431, 0.451, 0.1)
 
-            RowLayout {
+            Row {
                 id: footer
-                anchors.fill: parent
-                anchors.margins: 10
+                anchors.centerIn: parent
                 spacing: 8
-                Item { Layout.fillWidth: true }
                 Symbol {
+                    id: folderIcon
+                    anchors.verticalCenter: parent.verticalCenter
                     name: "folder"
                     size: 13
                     color: view.secondaryText
                 }
                 Text {
                     objectName: "modelsFolder"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, footer.parent.width - 20 - folderIcon.width - footer.spacing)
                     text: view.folderPath(view.appState.whisperManager.modelsDirectory)
                     font.pixelSize: 10
                     color: view.secondaryText
                     maximumLineCount: 1
                     elide: Text.ElideMiddle
                 }
-                Item { Layout.fillWidth: true }
             }
         }
     }
