@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Renders the panel in each model state and the pill in each dictation state into one PNG,
-# offscreen: scripts/view-gallery.sh [build-dir] [out.png]
+# offscreen: scripts/view-gallery.sh [build-dir] [out.png] [gallery.qml]
+# (tests/views/shots/SettingsTabsGallery.qml shows the settings tabs)
 set -euo pipefail
 build=${1:-build}
 out=${2:-$build/view-gallery.png}
+gallery=(${3:+"$3"})
 cmake --build "$build" --target viewgallery >/dev/null
-QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Basic "$build/tests/views/viewgallery" "$out"
+QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Basic "$build/tests/views/viewgallery" "$out" "${gallery[@]}"
 echo "$out"

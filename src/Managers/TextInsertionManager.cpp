@@ -17,8 +17,7 @@ TextInsertionManager::TextInsertionManager(std::unique_ptr<Accessibility> access
     , m_pasteboard(std::move(pasteboard))
 {
     m_restoreTimer.setSingleShot(true);
-    m_restoreTimer.setInterval(pasteboardRestoreDelayMs);
-    connect(&m_restoreTimer, &QTimer::timeout, this, &TextInsertionManager::restorePasteboard);
+    connect(&m_restoreTimer, &QTimer::timeout, this, &TextInsertionManager::restoreWhenRead);
 }
 
 TextInsertionManager::~TextInsertionManager()
@@ -99,7 +98,8 @@ bool TextInsertionManager::insertViaClipboard(const QString& text)
     m_pasteboard->setString(text);
     m_pastedChangeCount = m_pasteboard->changeCount();
     const bool posted = simulatePaste();
-    m_restoreTimer.start();
+    m_waitedForReadMs = 0;
+    m_restoreTimer.start(pasteboardRestoreDelayMs);
     return posted;
 }
 
@@ -107,6 +107,17 @@ bool TextInsertionManager::simulatePaste()
 {
     m_keys->prepareToType();
     return m_keys->postKeyStroke(KeySynthesizer::keyV, KeySynthesizer::commandFlag);
+}
+
+void TextInsertionManager::restoreWhenRead()
+{
+    constexpr int readPollMs = 50;
+    if (m_pasteboard->isUnread() && m_waitedForReadMs < pasteboardReadWaitMs) {
+        m_waitedForReadMs += readPollMs;
+        m_restoreTimer.start(readPollMs);
+        return;
+    }
+    restorePasteboard();
 }
 
 void TextInsertionManager::restorePasteboard()

@@ -15,13 +15,17 @@
 // characters in front of its caret. It edits the element directly through the accessibility
 // interface where it can, and pastes through the clipboard where it cannot. The clipboard is
 // saved whole before the first paste and put back once, half a second after the last, unless
-// someone else changed it in the meantime. Main thread only.
+// someone else changed it in the meantime. Where the clipboard's data is fetched from its owner,
+// the restore also waits (for a few seconds at most) until the pasted text has been fetched, so
+// that a busy target does not paste the user's old clipboard in place of the text. Main thread only.
 class TextInsertionManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString lastInsertedText READ lastInsertedText NOTIFY lastInsertedTextChanged)
 
 public:
     static constexpr int pasteboardRestoreDelayMs = 500;
+    // The longest the restore waits beyond its delay for the target to fetch the pasted text.
+    static constexpr int pasteboardReadWaitMs = 3000;
     static constexpr int deleteKeyPauseMs = 5;
 
     // Uses the desktop's own accessibility interface, keyboard and clipboard.
@@ -54,6 +58,7 @@ private:
     bool insertViaAccessibility(const QString& text);
     bool insertViaClipboard(const QString& text);
     bool simulatePaste();
+    void restoreWhenRead();
     void restorePasteboard();
     void setLastInsertionTarget(AccessibilityElementPtr element);
 
@@ -69,4 +74,5 @@ private:
     QTimer m_restoreTimer;
     std::optional<PasteboardContents> m_savedPasteboard;
     quint64 m_pastedChangeCount = 0;
+    int m_waitedForReadMs = 0;
 };

@@ -20,4 +20,7 @@ public:
     virtual void setString(const QString& text) = 0;
     // Grows whenever the content changes, through this object or another application.
     virtual quint64 changeCount() const = 0;
+    // Whether the text of the latest setString is still ours and no other application has read it
+    // yet. A desktop whose clipboard keeps the data itself, not its owner, never waits for a reader.
+    virtual bool isUnread() const { return false; }
 };

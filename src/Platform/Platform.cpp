@@ -10,10 +10,12 @@
 #include "Linux/PackageManagedUpdater.h"
 #include "Linux/LinuxProcessInfo.h"
 #include "Linux/LinuxStatusItem.h"
+#include "Linux/LinuxSystemSettings.h"
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
+#include "Linux/XdgAutostartLoginItem.h"
 
 UserDefaults* createStandardUserDefaults()
 {
@@ -88,4 +90,14 @@ std::unique_ptr<Pasteboard> createPasteboard()
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater()
 {
     return std::make_unique<PackageManagedUpdater>();
+}
+
+std::unique_ptr<SystemSettings> createSystemSettings()
+{
+    return std::make_unique<LinuxSystemSettings>();
+}
+
+std::unique_ptr<LoginItem> createLoginItem()
+{
+    return std::make_unique<XdgAutostartLoginItem>();
 }

@@ -9,6 +9,7 @@ class Accessibility;
 class AudioSource;
 class GlobalHotkey;
 class KeySynthesizer;
+class LoginItem;
 class MicrophoneAuthorization;
 class Pasteboard;
 class ProcessInfo;
@@ -17,6 +18,7 @@ class QString;
 class SoftwareUpdater;
 class SoundPlayer;
 class StatusItem;
+class SystemSettings;
 class TerminationSignals;
 class UserDefaults;
 class UserNotifier;
@@ -52,3 +54,8 @@ std::unique_ptr<KeySynthesizer> createKeySynthesizer();
 std::unique_ptr<Pasteboard> createPasteboard();
 // The software-update service; on Linux the package manager updates applications.
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
+// The desktop's settings application, for the privacy pages.
+std::unique_ptr<SystemSettings> createSystemSettings();
+
+// The app as a login item of the desktop session (an XDG autostart entry).
+std::unique_ptr<LoginItem> createLoginItem();

@@ -1,5 +1,246 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parlova
 
-Item {
+// The General tab: a grouped form whose controls read and write AppState's settings directly.
+// Turning "Launch at login" on or off while the tab is on screen registers or unregisters the
+// app as a login item.
+ScrollView {
+    id: view
+
     required property QtObject appState
+
+    contentWidth: availableWidth
+    clip: true
+
+    // Registers or unregisters the login item. A failure is logged; the toggle keeps the user's choice.
+    function setLaunchAtLogin(enabled) {
+        LoginItemService.setLaunchAtLogin(enabled)
+    }
+
+    // Follows changes only, so the value the tab opens with touches nothing.
+    Connections {
+        target: view.appState
+        enabled: view.visible
+        function onLaunchAtLoginChanged() { view.setLaunchAtLogin(view.appState.launchAtLogin) }
+    }
+
+    // A titled group of rows on a rounded card.
+    component FormSection: ColumnLayout {
+        id: section
+        property string title
+        default property alias rows: rowColumn.data
+
+        Layout.fillWidth: true
+        spacing: 6
+
+        Text {
+            Layout.leftMargin: 4
+            text: section.title
+            font.pixelSize: 13
+            font.bold: true
+            color: "#1d1d1f"
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: rowColumn.implicitHeight + 20
+            radius: 6
+            color: "#ffffff"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.1)
+
+            ColumnLayout {
+                id: rowColumn
+                anchors.fill: parent
+                anchors.margins: 10
+                spacing: 10
+            }
+        }
+    }
+
+    component RowTitle: Text {
+        Layout.fillWidth: true
+        font.pixelSize: 13
+        color: "#1d1d1f"
+        elide: Text.ElideRight
+    }
+
+    component Caption: Text {
+        Layout.fillWidth: true
+        Layout.topMargin: -6
+        font.pixelSize: 11
+        color: "#6e6e73"
+        wrapMode: Text.WordWrap
+    }
+
+    // A switch bound both ways to one boolean property of the state.
+    component SettingToggle: RowLayout {
+        id: toggleRow
+        required property QtObject target
+        required property string setting
+        property alias title: toggleTitle.text
+
+        Layout.fillWidth: true
+
+        RowTitle { id: toggleTitle }
+        Switch {
+            id: control
+            objectName: toggleRow.setting + "Toggle"
+            Accessible.name: toggleRow.title
+            checked: toggleRow.target[toggleRow.setting]
+            // A user's change ends the binding: write it to the state and read from there again.
+            onToggled: {
+                toggleRow.target[toggleRow.setting] = checked
+                checked = Qt.binding(() => toggleRow.target[toggleRow.setting])
+            }
+
+            indicator: Rectangle {
+                x: control.leftPadding
+                y: (control.height - height) / 2
+                implicitWidth: 34
+                implicitHeight: 20
+                radius: 10
+                color: control.checked ? "#007aff" : "#d1d1d6"
+
+                Rectangle {
+                    x: control.checked ? parent.width - width - 2 : 2
+                    y: 2
+                    width: 16
+                    height: 16
+                    radius: 8
+                    color: "#ffffff"
+                    Behavior on x { NumberAnimation { duration: 100 } }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: form
+        x: 20
+        width: view.availableWidth - 40
+        spacing: 16
+
+        Item { implicitHeight: 4 }
+
+        FormSection {
+            title: qsTr("Hotkey")
+
+            RowLayout {
+                Layout.fillWidth: true
+                RowTitle { text: qsTr("Activation Hotkey") }
+                HotkeyRecorder { objectName: "hotkeyRecorder" }
+            }
+            Caption { text: qsTr("Supports complex combos like ⌘⌥B") }
+
+            RowLayout {
+                Layout.fillWidth: true
+                RowTitle { text: qsTr("Recording Mode") }
+
+                // Segmented picker: one segment per mode, labelled with its raw value.
+                Row {
+                    objectName: "recordingModePicker"
+                    spacing: -1
+                    Repeater {
+                        model: SettingChoices.recordingModes
+
+                        Button {
+                            id: segment
+                            required property string modelData
+                            required property int index
+                            readonly property bool selected: view.appState.recordingMode === modelData
+                            objectName: "recordingMode" + index
+                            text: modelData
+                            padding: 6
+                            leftPadding: 12
+                            rightPadding: 12
+                            onClicked: view.appState.recordingMode = modelData
+
+                            background: Rectangle {
+                                radius: 5
+                                color: segment.selected ? "#007aff" : segment.pressed ? "#e5e5ea" : "#ffffff"
+                                border.width: 1
+                                border.color: segment.selected ? "#007aff" : Qt.rgba(0, 0, 0, 0.15)
+                            }
+                            contentItem: Text {
+                                text: segment.text
+                                font.pixelSize: 12
+                                color: segment.selected ? "#ffffff" : "#1d1d1f"
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        FormSection {
+            title: qsTr("Language")
+
+            RowLayout {
+                Layout.fillWidth: true
+                RowTitle { text: qsTr("Transcription Language") }
+
+                ComboBox {
+                    id: languagePicker
+                    objectName: "languagePicker"
+
+                    // "<name> (<hint>)" for a language with a hint, else the name alone.
+                    readonly property var rows: SettingChoices.languages.map(language => ({
+                        value: language.value,
+                        label: language.hint ? qsTr("%1 (%2)").arg(language.name).arg(language.hint)
+                                             : language.name
+                    }))
+                    function selectedRow() {
+                        return rows.findIndex(row => row.value === view.appState.selectedLanguage)
+                    }
+
+                    Layout.preferredWidth: 240
+                    font.pixelSize: 13
+                    model: rows
+                    textRole: "label"
+                    valueRole: "value"
+                    currentIndex: selectedRow()
+                    onActivated: index => {
+                        view.appState.selectedLanguage = rows[index].value
+                        currentIndex = Qt.binding(selectedRow)
+                    }
+                }
+            }
+        }
+
+        FormSection {
+            title: qsTr("Behavior")
+
+            SettingToggle { target: view.appState; setting: "playSounds"; title: qsTr("Play sounds") }
+            SettingToggle { target: view.appState; setting: "insertAsPlainText"; title: qsTr("Insert as plain text") }
+            SettingToggle { target: view.appState; setting: "launchAtLogin"; title: qsTr("Launch at login") }
+            SettingToggle {
+                target: view.appState
+                setting: "requireTextFieldFocus"
+                title: qsTr("Require text field focus")
+            }
+            Caption {
+                text: qsTr("When enabled, shows a notification if you try to record without focusing a text field.")
+            }
+            SettingToggle {
+                target: view.appState
+                setting: "enableRealtimeStreaming"
+                title: qsTr("Realtime streaming (Experimental)")
+            }
+            Caption {
+                text: qsTr("When enabled, text appears as you speak. When disabled, transcription happens after you stop (more reliable).")
+            }
+            SettingToggle {
+                target: view.appState
+                setting: "enableTextCorrection"
+                title: qsTr("Text correction (Experimental)")
+            }
+            Caption { text: qsTr("Removes filler words (um, uh, like) and cleans up transcribed text.") }
+        }
+
+        Item { implicitHeight: 4 }
+    }
 }

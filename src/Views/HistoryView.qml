@@ -1,5 +1,101 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parlova
 
+// The History tab: the kept transcripts, newest first as AppState holds them, each with a copy
+// button, and "Clear All". The tab keeps no copy of the history.
 Item {
+    id: view
+
     required property QtObject appState
+
+    readonly property var history: appState.transcriptionHistory
+    readonly property bool isEmpty: history.length === 0
+
+    implicitWidth: 500
+    implicitHeight: 400
+
+    ColumnLayout {
+        objectName: "emptyState"
+        visible: view.isEmpty
+        anchors.centerIn: parent
+        spacing: 12
+
+        Symbol {
+            Layout.alignment: Qt.AlignHCenter
+            name: "clock.arrow.circlepath"
+            size: 40
+            color: "#aeaeb2"
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No transcriptions yet"
+            font.pixelSize: 13
+            font.bold: true
+            color: "#6e6e73"
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Your transcription history will appear here"
+            font.pixelSize: 10
+            color: "#aeaeb2"
+        }
+    }
+
+    ColumnLayout {
+        objectName: "historyList"
+        visible: !view.isEmpty
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Text {
+                text: "History"
+                font.pixelSize: 13
+                font.bold: true
+                color: "#1d1d1f"
+            }
+            Item { Layout.fillWidth: true }
+            AbstractButton {
+                id: clearButton
+                objectName: "clearAllButton"
+                text: "Clear All"
+                implicitWidth: clearLabel.implicitWidth
+                implicitHeight: clearLabel.implicitHeight
+                onClicked: view.appState.clearHistory()
+                contentItem: Text {
+                    id: clearLabel
+                    text: clearButton.text
+                    font.pixelSize: 10
+                    color: clearButton.pressed ? "#c4302b" : "#ff3b30"
+                }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.1) }
+
+        ListView {
+            id: rows
+            objectName: "historyRows"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 8
+            topMargin: 16
+            bottomMargin: 16
+            boundsBehavior: Flickable.StopAtBounds
+            model: view.history
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: HistoryItemRow {
+                required property var modelData
+                x: 16
+                width: rows.width - 32
+                item: modelData
+            }
+        }
+    }
 }

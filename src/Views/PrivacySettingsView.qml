@@ -1,5 +1,140 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parlova
 
+// The Privacy tab: the app's privacy promises, whether the microphone and Accessibility
+// permissions are granted (as AppState holds them) with a way to the desktop's settings for each
+// missing one, and clearing the history.
 Item {
+    id: view
+
     required property QtObject appState
+
+    readonly property bool allGranted: appState.hasMicrophonePermission && appState.hasAccessibilityPermission
+
+    implicitWidth: 500
+    implicitHeight: 400
+
+    // A permission's name, then "Granted" or the button that opens the settings page.
+    component PermissionRow: RowLayout {
+        id: permission
+
+        required property string title
+        required property bool granted
+        required property string anchor
+
+        Layout.fillWidth: true
+
+        Text {
+            text: permission.title
+            font.pixelSize: 13
+            color: "#1d1d1f"
+        }
+        Item { Layout.fillWidth: true }
+        Row {
+            objectName: "grantedLabel"
+            visible: permission.granted
+            spacing: 4
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "checkmark.circle.fill"
+                size: 13
+                color: "#34c759"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Granted"
+                font.pixelSize: 13
+                color: "#34c759"
+            }
+        }
+        BorderedButton {
+            objectName: "enableButton"
+            visible: !permission.granted
+            text: "Enable"
+            prominent: true
+            small: true
+            onClicked: DesktopServices.openPrivacySettings(permission.anchor)
+        }
+    }
+
+    Flickable {
+        id: flickable
+        anchors.fill: parent
+        contentHeight: form.implicitHeight + 2 * form.y
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: form
+            x: 20
+            y: 20
+            width: flickable.width - 2 * x
+            spacing: 18
+
+            GroupedFormSection {
+                title: "Privacy"
+                Repeater {
+                    model: [
+                        { symbol: "checkmark.shield.fill", color: "#34c759", text: "All processing happens on-device" },
+                        { symbol: "wifi.slash", color: "#007aff", text: "No network connections required" },
+                        { symbol: "eye.slash.fill", color: "#af52de", text: "Zero analytics or tracking" }
+                    ]
+                    RowLayout {
+                        required property var modelData
+                        spacing: 8
+                        Symbol {
+                            Layout.preferredWidth: 16
+                            name: modelData.symbol
+                            size: 13
+                            color: modelData.color
+                        }
+                        Text {
+                            text: modelData.text
+                            font.pixelSize: 13
+                            color: "#1d1d1f"
+                        }
+                    }
+                }
+            }
+
+            GroupedFormSection {
+                title: "Permissions"
+                PermissionRow {
+                    objectName: "microphoneRow"
+                    title: "Microphone"
+                    granted: view.appState.hasMicrophonePermission
+                    anchor: "Privacy_Microphone"
+                }
+                PermissionRow {
+                    objectName: "accessibilityRow"
+                    title: "Accessibility"
+                    granted: view.appState.hasAccessibilityPermission
+                    anchor: "Privacy_Accessibility"
+                }
+                Text {
+                    objectName: "permissionsCaption"
+                    visible: !view.allGranted
+                    Layout.fillWidth: true
+                    topPadding: 4
+                    text: "Parlova needs these permissions to function correctly."
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 10
+                    color: "#6e6e73"
+                }
+            }
+
+            GroupedFormSection {
+                title: "Data"
+                BorderedButton {
+                    objectName: "clearHistoryButton"
+                    text: "Clear Transcription History"
+                    textColor: "#ff3b30"
+                    onClicked: view.appState.clearHistory()
+                }
+            }
+        }
+    }
 }

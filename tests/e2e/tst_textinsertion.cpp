@@ -3,6 +3,8 @@
 #include "Platform/Fake/FakeKeySynthesizer.h"
 #include "Platform/Fake/FakePasteboard.h"
 #include "Platform/Platform.h"
+#include "ClipboardOwner.h"
+#include "DesktopTools.h"
 #include "TextTarget.h"
 
 #include <QClipboard>
@@ -16,19 +18,6 @@
 namespace {
 using Toolkit = TextTarget::Toolkit;
 
-// Runs a command without blocking this process's event loop (it may be serving the clipboard).
-QByteArray run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    QDeadlineTimer deadline(10000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return process.readAllStandardOutput();
-}
-
 QByteArray pngImage()
 {
     QProcess convert;
@@ -37,25 +26,6 @@ QByteArray pngImage()
     return convert.readAllStandardOutput();
 }
 
-// Another application owning the clipboard, as the user left it.
-class ClipboardOwner {
-public:
-    ClipboardOwner(const QString& type, const QByteArray& data)
-    {
-        m_xclip.start("xclip", {"-quiet", "-selection", "clipboard", "-t", type, "-i"});
-        m_xclip.write(data);
-        m_xclip.closeWriteChannel();
-        QTest::qWait(300);
-    }
-    ~ClipboardOwner()
-    {
-        m_xclip.kill();
-        m_xclip.waitForFinished(3000);
-    }
-
-private:
-    QProcess m_xclip;
-};
 } // namespace
 
 class TestTextInsertion : public QObject {
@@ -138,7 +108,7 @@ private slots:
         TextTarget target(toolkit, {"--text", "Hello", "--caret-after", "Hello"});
         QVERIFY2(target.start(), qPrintable(target.errors()));
         ClipboardOwner owner(type, data);
-        QCOMPARE(run("xclip", {"-o", "-selection", "clipboard", "-t", type}), data);
+        QCOMPARE(ClipboardOwner::read(type), data);
 
         // No accessibility: everything goes through the clipboard and Control-V.
         auto accessibility = std::make_unique<FakeAccessibility>();
@@ -150,7 +120,7 @@ private slots:
         QVERIFY(manager.insertText("!"));
         QVERIFY2(target.waitForText(u"Hello wörld!"_qs), qPrintable(target.text()));
 
-        QTRY_COMPARE_WITH_TIMEOUT(run("xclip", {"-o", "-selection", "clipboard", "-t", type}), data, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ClipboardOwner::read(type), data, 5000);
     }
 
     void anotherApplicationTakingTheClipboardCountsAsAChange()
@@ -158,11 +128,29 @@ private slots:
         const std::unique_ptr<Pasteboard> pasteboard = createPasteboard();
         pasteboard->setString("ours");
         const quint64 ours = pasteboard->changeCount();
-        QCOMPARE(run("xclip", {"-o", "-selection", "clipboard"}), QByteArray("ours"));
+        QCOMPARE(ClipboardOwner::read("UTF8_STRING"), QByteArray("ours"));
         QCOMPARE(pasteboard->changeCount(), ours);
 
         ClipboardOwner owner("UTF8_STRING", "theirs");
         QVERIFY(pasteboard->changeCount() != ours);
+    }
+
+    // The clipboard restore waits for this: only another client fetching the text counts.
+    void pastedTextStaysUnreadUntilAnotherClientFetchesIt()
+    {
+        const std::unique_ptr<Pasteboard> pasteboard = createPasteboard();
+        pasteboard->setString("ours");
+        QVERIFY(pasteboard->isUnread());
+        QVERIFY(!pasteboard->contents().isEmpty());
+        QVERIFY(!ClipboardOwner::read("TARGETS").isEmpty());
+        QVERIFY(pasteboard->isUnread());
+
+        QCOMPARE(ClipboardOwner::read("UTF8_STRING"), QByteArray("ours"));
+        QVERIFY(!pasteboard->isUnread());
+
+        pasteboard->setString("again");
+        pasteboard->setContents({{"text/plain", "restored"}});
+        QVERIFY(!pasteboard->isUnread());
     }
 
     // A synchronous call into our own process would wait for the event loop it blocks.

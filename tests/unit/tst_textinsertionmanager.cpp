@@ -245,6 +245,29 @@ private slots:
         QCOMPARE(f.pasteboard->writes(), writes);
     }
 
+    // Where a paste fetches the text from us, a target slow to take it must not get the user's
+    // old clipboard instead; one that never takes it gets the clipboard back all the same.
+    void theRestoreWaitsForTheTargetToFetchThePaste()
+    {
+        Fixture f;
+        f.focusNothing();
+        f.pasteboard->waitForReaders();
+        f.pasteboard->changeFromOutside(userImage);
+        f.manager->insertText("dictated");
+
+        QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs * 2);
+        QCOMPARE(f.pasteboard->string(), QStringLiteral("dictated"));
+        f.pasteboard->readByTarget();
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, restoreTimeoutMs);
+
+        f.manager->insertText("never fetched");
+        QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs * 2);
+        QCOMPARE(f.pasteboard->string(), QStringLiteral("never fetched"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage,
+            TextInsertionManager::pasteboardRestoreDelayMs + TextInsertionManager::pasteboardReadWaitMs
+                + restoreTimeoutMs);
+    }
+
     void anEmptyClipboardKeepsTheInsertedText()
     {
         Fixture f;

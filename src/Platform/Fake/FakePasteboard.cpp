@@ -3,6 +3,7 @@
 void FakePasteboard::setContents(const PasteboardContents& contents)
 {
     m_contents = contents;
+    m_unread = false;
     ++m_changeCount;
     ++m_writes;
 }
@@ -10,6 +11,7 @@ void FakePasteboard::setContents(const PasteboardContents& contents)
 void FakePasteboard::setString(const QString& text)
 {
     setContents({{QStringLiteral("text/plain"), text.toUtf8()}});
+    m_unread = m_tracksReads;
 }
 
 QString FakePasteboard::string() const

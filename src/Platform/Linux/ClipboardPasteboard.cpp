@@ -3,6 +3,32 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopedValueRollback>
+
+namespace {
+// Clipboard data that notes when another client first fetches it. Qt serves other clients'
+// requests from this object; our own reads go through contents(), which sets the flag aside.
+class ReadNotingMimeData : public QMimeData {
+public:
+    explicit ReadNotingMimeData(std::shared_ptr<bool> read)
+        : m_read(std::move(read))
+    {
+    }
+
+    static inline bool ownRead = false;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (!ownRead)
+            *m_read = true;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    std::shared_ptr<bool> m_read;
+};
+} // namespace
 
 ClipboardPasteboard::ClipboardPasteboard(QObject* parent)
     : QObject(parent)
@@ -16,6 +42,7 @@ ClipboardPasteboard::ClipboardPasteboard(QObject* parent)
 PasteboardContents ClipboardPasteboard::contents() const
 {
     PasteboardContents contents;
+    const QScopedValueRollback ownRead(ReadNotingMimeData::ownRead, true);
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!mime)
         return contents;
@@ -30,6 +57,7 @@ PasteboardContents ClipboardPasteboard::contents() const
 
 void ClipboardPasteboard::setContents(const PasteboardContents& contents)
 {
+    m_stringRead.reset();
     auto* mime = new QMimeData;
     for (const auto& [format, data] : contents)
         mime->setData(format, data);
@@ -38,7 +66,10 @@ void ClipboardPasteboard::setContents(const PasteboardContents& contents)
 
 void ClipboardPasteboard::setString(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    m_stringRead = std::make_shared<bool>(false);
+    auto* mime = new ReadNotingMimeData(m_stringRead);
+    mime->setText(text);
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
 }
 
 quint64 ClipboardPasteboard::changeCount() const
@@ -46,4 +77,9 @@ quint64 ClipboardPasteboard::changeCount() const
     // Another application taking the clipboard is reported by the changed signal, but only once
     // the event loop runs; ownership tells at once.
     return m_changeCount + (QGuiApplication::clipboard()->ownsClipboard() ? 0 : 1);
+}
+
+bool ClipboardPasteboard::isUnread() const
+{
+    return m_stringRead && !*m_stringRead && QGuiApplication::clipboard()->ownsClipboard();
 }

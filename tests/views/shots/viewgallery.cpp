@@ -1,4 +1,4 @@
-// Renders the gallery of the views (offscreen) into a PNG: viewgallery <out.png>
+// Renders the gallery of the views (offscreen) into a PNG: viewgallery <out.png> [gallery.qml]
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -13,13 +13,14 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: viewgallery <out.png>\n");
+        std::fprintf(stderr, "usage: viewgallery <out.png> [gallery.qml]\n");
         return 2;
     }
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setResizeMode(QQuickView::SizeViewToRootObject);
-    view.setSource(QUrl::fromLocalFile(QStringLiteral(PARLOVA_GALLERY_QML)));
+    const QString gallery = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(PARLOVA_GALLERY_QML);
+    view.setSource(QUrl::fromLocalFile(gallery));
     if (view.status() != QQuickView::Ready) {
         for (const auto& error : view.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error.toString()));

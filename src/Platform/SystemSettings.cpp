@@ -1,0 +1,3 @@
+#include "SystemSettings.h"
+
+SystemSettings::~SystemSettings() = default;

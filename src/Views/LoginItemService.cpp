@@ -1,0 +1,38 @@
+#include "LoginItemService.h"
+
+#include "Core/Log.h"
+#include "Platform/LoginItem.h"
+#include "Platform/Platform.h"
+
+namespace {
+LoginItem* sharedItem = nullptr;
+}
+
+LoginItemService::LoginItemService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+LoginItemService::~LoginItemService() = default;
+
+void LoginItemService::setShared(LoginItem* item)
+{
+    sharedItem = item;
+}
+
+LoginItem& LoginItemService::loginItem()
+{
+    if (sharedItem)
+        return *sharedItem;
+    if (!m_desktop)
+        m_desktop = createLoginItem();
+    return *m_desktop;
+}
+
+void LoginItemService::setLaunchAtLogin(bool enabled)
+{
+    LoginItem& item = loginItem();
+    const std::optional<QString> error = enabled ? item.registerApp() : item.unregisterApp();
+    if (error)
+        logLine(QStringLiteral("Failed to set launch at login: ") + *error);
+}

@@ -1,0 +1,349 @@
+// The General tab over the real AppState and an in-memory store: every control writes its setting
+// (and so the store) and follows it back, and "Launch at login" drives the login item only when
+// the user changes it.
+#include "Core/AppState.h"
+#include "Managers/HotkeyManager.h"
+#include "Platform/Fake/FakeGlobalHotkey.h"
+#include "Platform/Fake/FakeLoginItem.h"
+#include "Platform/Fake/MemoryUserDefaults.h"
+#include "StdoutCapture.h"
+#include "Views/LoginItemService.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
+
+namespace {
+const QUrl generalView(QStringLiteral("qrc:/Parlova/Views/GeneralSettingsView.qml"));
+const QUrl settingsView(QStringLiteral("qrc:/Parlova/Views/SettingsView.qml"));
+}
+
+class TestGeneralSettingsView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void theLanguageMenuOffersElevenRowsTwoWithHints();
+    void choosingALanguageAssignsIt_data();
+    void choosingALanguageAssignsIt();
+    void theModeSegmentsAssignTheRecordingMode();
+    void everyToggleIsBoundBothWays_data();
+    void everyToggleIsBoundBothWays();
+    void turningLaunchAtLoginOnAndOffRegistersAndUnregistersOnce();
+    void aLoginItemFailureIsLoggedAndTheToggleStays_data();
+    void aLoginItemFailureIsLoggedAndTheToggleStays();
+    void openingTheTabWithLaunchAtLoginOnMakesNoCall();
+    void aChangeWhileAnotherTabIsShownMakesNoCall();
+
+private:
+    // Creates the state over the store as it stands now.
+    void createState();
+    std::unique_ptr<QQuickView> open(const QUrl& source, int height = 900);
+    QQuickItem* find(QQuickView& view, const QString& name);
+    void click(QQuickView& view, QQuickItem* item);
+    void clickToggle(QQuickView& view, const QString& setting);
+
+    std::unique_ptr<MemoryUserDefaults> m_defaults;
+    std::unique_ptr<HotkeyManager> m_hotkeys;
+    std::unique_ptr<AppState> m_appState;
+    FakeLoginItem m_loginItem;
+};
+
+void TestGeneralSettingsView::init()
+{
+    m_defaults = std::make_unique<MemoryUserDefaults>();
+    UserDefaults::setStandard(m_defaults.get());
+    m_hotkeys = std::make_unique<HotkeyManager>(std::make_unique<FakeGlobalHotkey>());
+    HotkeyManager::setShared(m_hotkeys.get());
+    m_loginItem = FakeLoginItem();
+    LoginItemService::setShared(&m_loginItem);
+}
+
+void TestGeneralSettingsView::cleanup()
+{
+    m_appState.reset();
+    LoginItemService::setShared(nullptr);
+    HotkeyManager::setShared(nullptr);
+    m_hotkeys.reset();
+    UserDefaults::setStandard(nullptr);
+}
+
+void TestGeneralSettingsView::createState()
+{
+    m_appState = std::make_unique<AppState>(*m_defaults);
+}
+
+std::unique_ptr<QQuickView> TestGeneralSettingsView::open(const QUrl& source, int height)
+{
+    if (!m_appState)
+        createState();
+    auto view = std::make_unique<QQuickView>();
+    view->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue<QObject*>(m_appState.get())}});
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(500, height);
+    view->setSource(source);
+    if (view->status() != QQuickView::Ready) {
+        for (const auto& error : view->errors())
+            qWarning().noquote() << error.toString();
+        return nullptr;
+    }
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+// Searches the visual tree too: a repeater's items are no QObject children of the view.
+static QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    if (auto* found = item->findChild<QQuickItem*>(name))
+        return found;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* TestGeneralSettingsView::find(QQuickView& view, const QString& name)
+{
+    return findItem(view.rootObject(), name);
+}
+
+void TestGeneralSettingsView::click(QQuickView& view, QQuickItem* item)
+{
+    QVERIFY(item);
+    QVERIFY(item->isVisible());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestGeneralSettingsView::clickToggle(QQuickView& view, const QString& setting)
+{
+    click(view, find(view, setting + QStringLiteral("Toggle")));
+}
+
+void TestGeneralSettingsView::theLanguageMenuOffersElevenRowsTwoWithHints()
+{
+    const auto view = open(generalView);
+    QVERIFY(view);
+    QQuickItem* picker = find(*view, QStringLiteral("languagePicker"));
+    QVERIFY(picker);
+
+    QStringList rows;
+    for (int i = 0; i < picker->property("count").toInt(); ++i) {
+        QString text;
+        QVERIFY(QMetaObject::invokeMethod(picker, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, i)));
+        rows.append(text);
+    }
+    const QStringList expected{
+        QStringLiteral("English (Best accuracy)"), QStringLiteral("Polish"), QStringLiteral("German"),
+        QStringLiteral("Spanish"), QStringLiteral("French"), QStringLiteral("Italian"),
+        QStringLiteral("Portuguese"), QStringLiteral("Russian"), QStringLiteral("Japanese"),
+        QStringLiteral("Chinese"), QStringLiteral("Auto-detect (May be slower)")};
+    QCOMPARE(rows, expected);
+    // The stored default, English, is the one shown.
+    QCOMPARE(picker->property("displayText").toString(), expected.first());
+}
+
+void TestGeneralSettingsView::choosingALanguageAssignsIt_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("German") << 2 << QStringLiteral("de") << QStringLiteral("German");
+    QTest::newRow("Auto-detect") << 10 << QStringLiteral("auto") << QStringLiteral("Auto-detect (May be slower)");
+}
+
+void TestGeneralSettingsView::choosingALanguageAssignsIt()
+{
+    QFETCH(int, row);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+
+    const auto view = open(generalView);
+    QVERIFY(view);
+    QQuickItem* picker = find(*view, QStringLiteral("languagePicker"));
+    QVERIFY(picker);
+
+    // Open the menu and click the row, as a user does.
+    click(*view, picker);
+    auto* popup = qvariant_cast<QObject*>(picker->property("popup"));
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = qvariant_cast<QQuickItem*>(popup->property("contentItem"));
+    QVERIFY(list);
+    QQuickItem* rowItem = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0)));
+    QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, rowItem), Q_ARG(int, row)));
+    click(*view, rowItem);
+
+    QCOMPARE(m_appState->selectedLanguageRawValue(), code);
+    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.selectedLanguage")).toString(), code);
+    QTRY_COMPARE(picker->property("displayText").toString(), shown);
+
+    // The menu follows the state afterwards too.
+    m_appState->setSelectedLanguage(WhisperLanguage::english);
+    QCOMPARE(picker->property("currentIndex").toInt(), 0);
+    QCOMPARE(picker->property("displayText").toString(), QStringLiteral("English (Best accuracy)"));
+}
+
+void TestGeneralSettingsView::theModeSegmentsAssignTheRecordingMode()
+{
+    const auto view = open(generalView);
+    QVERIFY(view);
+    QQuickItem* hold = find(*view, QStringLiteral("recordingMode0"));
+    QQuickItem* toggle = find(*view, QStringLiteral("recordingMode1"));
+    QVERIFY(hold && toggle);
+    QCOMPARE(hold->property("text").toString(), QStringLiteral("Hold to Talk"));
+    QCOMPARE(toggle->property("text").toString(), QStringLiteral("Toggle"));
+    QVERIFY(!find(*view, QStringLiteral("recordingMode2")));
+    QVERIFY(hold->property("selected").toBool());
+
+    click(*view, toggle);
+    QCOMPARE(m_appState->recordingMode(), RecordingMode::toggle);
+    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.recordingMode")).toString(), QStringLiteral("Toggle"));
+    QVERIFY(toggle->property("selected").toBool());
+    QVERIFY(!hold->property("selected").toBool());
+
+    click(*view, hold);
+    QCOMPARE(m_appState->recordingMode(), RecordingMode::holdToTalk);
+    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.recordingMode")).toString(),
+             QStringLiteral("Hold to Talk"));
+
+    m_appState->setRecordingMode(RecordingMode::toggle);
+    QVERIFY(toggle->property("selected").toBool());
+}
+
+void TestGeneralSettingsView::everyToggleIsBoundBothWays_data()
+{
+    QTest::addColumn<QString>("setting");
+
+    for (const char* setting : {"playSounds", "insertAsPlainText", "launchAtLogin", "requireTextFieldFocus",
+                                "enableRealtimeStreaming", "enableTextCorrection"})
+        QTest::newRow(setting) << QString::fromLatin1(setting);
+}
+
+void TestGeneralSettingsView::everyToggleIsBoundBothWays()
+{
+    QFETCH(QString, setting);
+    const QByteArray property = setting.toLatin1();
+    const QString key = QStringLiteral("parlova.") + setting;
+
+    const auto view = open(generalView);
+    QVERIFY(view);
+    QQuickItem* toggle = find(*view, setting + QStringLiteral("Toggle"));
+    QVERIFY(toggle);
+    const bool initial = m_appState->property(property).toBool();
+    QCOMPARE(toggle->property("checked").toBool(), initial);
+
+    // The user flips it: the state and the store take the new value.
+    clickToggle(*view, setting);
+    QCOMPARE(m_appState->property(property).toBool(), !initial);
+    QCOMPARE(m_defaults->values().value(key), QVariant(!initial));
+    QCOMPARE(toggle->property("checked").toBool(), !initial);
+
+    // The state changes elsewhere: the toggle follows, also after the user's change.
+    m_appState->setProperty(property, initial);
+    QCOMPARE(toggle->property("checked").toBool(), initial);
+    m_appState->setProperty(property, !initial);
+    QCOMPARE(toggle->property("checked").toBool(), !initial);
+
+    clickToggle(*view, setting);
+    QCOMPARE(m_appState->property(property).toBool(), initial);
+    QCOMPARE(m_defaults->values().value(key), QVariant(initial));
+}
+
+void TestGeneralSettingsView::turningLaunchAtLoginOnAndOffRegistersAndUnregistersOnce()
+{
+    const auto view = open(generalView);
+    QVERIFY(view);
+    StdoutCapture output;
+
+    clickToggle(*view, QStringLiteral("launchAtLogin"));
+    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("register")});
+    QVERIFY(m_loginItem.isRegistered());
+
+    clickToggle(*view, QStringLiteral("launchAtLogin"));
+    QCOMPARE(m_loginItem.calls(), (QStringList{QStringLiteral("register"), QStringLiteral("unregister")}));
+    QVERIFY(!m_loginItem.isRegistered());
+    QCOMPARE(output.finish(), QStringList());
+}
+
+void TestGeneralSettingsView::aLoginItemFailureIsLoggedAndTheToggleStays_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("call");
+
+    QTest::newRow("turning it on") << true << QStringLiteral("register");
+    QTest::newRow("turning it off") << false << QStringLiteral("unregister");
+}
+
+void TestGeneralSettingsView::aLoginItemFailureIsLoggedAndTheToggleStays()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QString, call);
+
+    m_defaults->setBool(QStringLiteral("parlova.launchAtLogin"), !chosen);
+    const auto view = open(generalView);
+    QVERIFY(view);
+    m_loginItem.setError(QStringLiteral("Permission denied"));
+
+    StdoutCapture output;
+    clickToggle(*view, QStringLiteral("launchAtLogin"));
+    QCOMPARE(output.finish(), QStringList{QStringLiteral("Failed to set launch at login: Permission denied")});
+
+    QCOMPARE(m_loginItem.calls(), QStringList{call});
+    QCOMPARE(m_appState->launchAtLogin(), chosen);
+    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.launchAtLogin")), QVariant(chosen));
+    QCOMPARE(find(*view, QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), chosen);
+}
+
+void TestGeneralSettingsView::openingTheTabWithLaunchAtLoginOnMakesNoCall()
+{
+    m_defaults->setBool(QStringLiteral("parlova.launchAtLogin"), true);
+    createState();
+    QVERIFY(m_appState->launchAtLogin());
+
+    for (const QUrl& source : {generalView, settingsView}) {
+        const auto view = open(source, 400);
+        QVERIFY(view);
+        QCOMPARE(find(*view, QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), true);
+        QTest::qWait(50);
+    }
+    QCOMPARE(m_loginItem.calls(), QStringList());
+}
+
+void TestGeneralSettingsView::aChangeWhileAnotherTabIsShownMakesNoCall()
+{
+    const auto view = open(settingsView, 400);
+    QVERIFY(view);
+    auto* tabBar = find(*view, QStringLiteral("tabBar"));
+    QVERIFY(tabBar);
+    tabBar->setProperty("currentIndex", 1);
+    QTRY_VERIFY(!find(*view, QStringLiteral("generalPage"))->isVisible());
+
+    m_appState->setLaunchAtLogin(true);
+    tabBar->setProperty("currentIndex", 0);
+    QTRY_VERIFY(find(*view, QStringLiteral("generalPage"))->isVisible());
+    QCOMPARE(m_loginItem.calls(), QStringList());
+
+    // Back on screen, the tab follows changes again.
+    m_appState->setLaunchAtLogin(false);
+    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("unregister")});
+}
+
+QTEST_MAIN(TestGeneralSettingsView)
+
+#include "tst_generalsettingsview.moc"

@@ -1,0 +1,137 @@
+// The Privacy tab over a real AppState: the permission rows for each combination of the two flags,
+// "Enable" reaching the settings application with the row's privacy anchor, and clearing the history.
+#include "Core/AppState.h"
+#include "Platform/Fake/FakeSystemSettings.h"
+#include "Platform/Fake/MemoryUserDefaults.h"
+#include "ViewHarness.h"
+#include "Views/DesktopServices.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
+
+class TestPrivacySettingsView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void permissionRows_data();
+    void permissionRows();
+    void enableOpensTheRowsPrivacyPage();
+    void clearingTheHistory_data();
+    void clearingTheHistory();
+
+private:
+    void show();
+    QQuickItem* item(const QString& name, QQuickItem* under = nullptr) const { return m_harness->find(name, under); }
+
+    std::unique_ptr<MemoryUserDefaults> m_defaults;
+    std::unique_ptr<AppState> m_appState;
+    FakeSystemSettings m_settings;
+    std::unique_ptr<ViewHarness> m_harness;
+};
+
+void TestPrivacySettingsView::init()
+{
+    m_defaults = std::make_unique<MemoryUserDefaults>();
+    m_appState = std::make_unique<AppState>(*m_defaults);
+    m_settings = FakeSystemSettings();
+    DesktopServices::setSystemSettings(&m_settings);
+}
+
+void TestPrivacySettingsView::cleanup()
+{
+    m_harness.reset();
+    DesktopServices::setSystemSettings(nullptr);
+    m_appState.reset();
+    m_defaults.reset();
+}
+
+void TestPrivacySettingsView::show()
+{
+    m_harness = std::make_unique<ViewHarness>(QStringLiteral("Views/PrivacySettingsView.qml"), m_appState.get());
+    QVERIFY(m_harness->isReady());
+}
+
+void TestPrivacySettingsView::permissionRows_data()
+{
+    QTest::addColumn<bool>("microphone");
+    QTest::addColumn<bool>("accessibility");
+
+    QTest::newRow("both granted") << true << true;
+    QTest::newRow("microphone only") << true << false;
+    QTest::newRow("accessibility only") << false << true;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestPrivacySettingsView::permissionRows()
+{
+    QFETCH(bool, microphone);
+    QFETCH(bool, accessibility);
+
+    // The flags change while the tab is open: it follows them.
+    show();
+    m_appState->setHasMicrophonePermission(microphone);
+    m_appState->setHasAccessibilityPermission(accessibility);
+
+    const QList<std::pair<QString, bool>> rows{{QStringLiteral("microphoneRow"), microphone},
+                                               {QStringLiteral("accessibilityRow"), accessibility}};
+    for (const auto& [name, granted] : rows) {
+        QQuickItem* row = item(name);
+        QVERIFY(row);
+        QCOMPARE(ViewHarness::isShown(item(QStringLiteral("grantedLabel"), row)), granted);
+        QCOMPARE(ViewHarness::isShown(item(QStringLiteral("enableButton"), row)), !granted);
+    }
+    QCOMPARE(ViewHarness::isShown(item(QStringLiteral("permissionsCaption"))), !(microphone && accessibility));
+}
+
+void TestPrivacySettingsView::enableOpensTheRowsPrivacyPage()
+{
+    show();
+    m_harness->click(item(QStringLiteral("enableButton"), item(QStringLiteral("accessibilityRow"))));
+    QCOMPARE(m_settings.openedAnchors(), QStringList{"Privacy_Accessibility"});
+    m_harness->click(item(QStringLiteral("enableButton"), item(QStringLiteral("microphoneRow"))));
+    QCOMPARE(m_settings.openedAnchors(), (QStringList{"Privacy_Accessibility", "Privacy_Microphone"}));
+
+    // Opening the settings grants nothing: the flags and the rows stay as they were.
+    QVERIFY(!m_appState->hasMicrophonePermission());
+    QVERIFY(!m_appState->hasAccessibilityPermission());
+    QVERIFY(ViewHarness::isShown(item(QStringLiteral("enableButton"), item(QStringLiteral("microphoneRow")))));
+}
+
+void TestPrivacySettingsView::clearingTheHistory_data()
+{
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("with entries") << QStringList{"first entry", "second entry"};
+    QTest::newRow("already empty") << QStringList{};
+}
+
+void TestPrivacySettingsView::clearingTheHistory()
+{
+    QFETCH(QStringList, entries);
+
+    for (const QString& text : entries)
+        m_appState->addToHistory(text);
+    show();
+    m_defaults->clearWriteCounts();
+    QSignalSpy changes(m_appState.get(), &AppState::transcriptionHistoryChanged);
+    m_harness->click(item(QStringLiteral("clearHistoryButton")));
+
+    // Cleared at once, without asking, also when there was nothing to clear.
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(m_appState->transcriptionHistory().isEmpty());
+    const QString key = QStringLiteral("parlova.transcriptionHistory");
+    QCOMPARE(m_defaults->writeCount(key), 1);
+    QCOMPARE(m_defaults->object(key).toByteArray(), QByteArray("[]"));
+}
+
+QTEST_MAIN(TestPrivacySettingsView)
+
+#include "tst_privacysettingsview.moc"
