@@ -53,6 +53,7 @@ ScrollView {
         Rectangle {
             objectName: "presetsBlock"
             Layout.fillWidth: true
+            Layout.topMargin: 16
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             implicitHeight: presets.implicitHeight + 24
