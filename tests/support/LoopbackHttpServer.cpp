@@ -79,7 +79,12 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    sendNextChunk(socket);
+    if (response.headDelayMs > 0) {
+        socket->flush();
+        QTimer::singleShot(response.headDelayMs, socket, [this, socket] { sendNextChunk(socket); });
+    } else {
+        sendNextChunk(socket);
+    }
 }
 
 void LoopbackHttpServer::sendNextChunk(QTcpSocket* socket)

@@ -22,6 +22,10 @@ public:
         qint64 cutAfter = -1;
         qint64 chunkSize = 16 * 1024;
         int chunkDelayMs = 2;
+        // Pause between the head and the first chunk (0: send them together). The network stack reports
+        // progress at most every 100 ms counted from the request, so data that arrives sooner is first
+        // reported with the data that follows it.
+        int headDelayMs = 0;
     };
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);

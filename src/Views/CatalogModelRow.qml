@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Parlova
+
+// One catalog entry of the Model tab: its name, badges, size and ratings, and the one control that
+// follows the entry's download state (download, progress, retry, select and delete).
+Rectangle {
+    id: row
+
+    // The catalog entry shown, as ModelCatalogInfo gives it.
+    required property var model
+    // The model service that owns the entry's state.
+    required property QtObject whisperManager
+
+    readonly property bool isSelected: whisperManager.selectedModelId === model.id
+    readonly property var modelStateEntry: {
+        const states = whisperManager.modelStates
+        return states && states[model.id] !== undefined ? states[model.id] : ({ state: "notDownloaded" })
+    }
+    // "notDownloaded", "downloading", "failed" or "downloaded".
+    readonly property string modelState: modelStateEntry.state
+    readonly property real progress: modelStateEntry.progress !== undefined ? modelStateEntry.progress : 0
+
+    // The progress as a whole percentage, truncated; a fraction that is not a finite number shows 0.
+    function percent(fraction) {
+        if (typeof fraction !== "number" || !Number.isFinite(fraction))
+            return 0
+        return Math.trunc(Math.min(1, Math.max(0, fraction)) * 100)
+    }
+
+    readonly property color accentColor: "#007aff"
+    readonly property color secondaryText: "#6e6e73"
+    readonly property color destructiveColor: "#ff3b30"
+
+    // A small push button: filled with the accent colour when prominent, else outlined.
+    component ActionButton: AbstractButton {
+        id: button
+        property bool prominent: false
+        property color textColor: prominent ? "#ffffff" : "#1d1d1f"
+
+        implicitWidth: label.implicitWidth + 16
+        implicitHeight: label.implicitHeight + 6
+        hoverEnabled: true
+
+        background: Rectangle {
+            radius: 5
+            color: button.prominent ? (button.pressed ? "#0062cc" : row.accentColor)
+                                    : (button.pressed ? Qt.rgba(0, 0, 0, 0.08) : "#ffffff")
+            border.width: button.prominent ? 0 : 1
+            border.color: Qt.rgba(0, 0, 0, 0.18)
+        }
+        contentItem: Text {
+            id: label
+            text: button.text
+            font.pixelSize: 11
+            color: button.textColor
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    // Five stars for a rating: value r fills the stars 0 to r - 1.
+    component Rating: Row {
+        id: rating
+        property string title
+        property int value
+        property color filledColor
+
+        spacing: 2
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: rating.title
+            font.pixelSize: 10
+            color: row.secondaryText
+        }
+        Repeater {
+            model: 5
+            Symbol {
+                required property int index
+                readonly property bool filled: index < rating.value
+                objectName: filled ? "filledStar" : "emptyStar"
+                anchors.verticalCenter: parent.verticalCenter
+                name: filled ? "star.fill" : "star"
+                size: 8
+                color: filled ? rating.filledColor : Qt.rgba(0.431, 0.431, 0.451, 0.3)
+            }
+        }
+    }
+
+    // A capsule around a caption2 text.
+    component Capsule: Rectangle {
+        id: capsule
+        property alias text: capsuleLabel.text
+        property color tint
+        property real horizontalPadding
+        property real verticalPadding
+
+        implicitWidth: capsuleLabel.implicitWidth + 2 * horizontalPadding
+        implicitHeight: capsuleLabel.implicitHeight + 2 * verticalPadding
+        radius: height / 2
+        color: Qt.rgba(tint.r, tint.g, tint.b, 0.2)
+        Text {
+            id: capsuleLabel
+            anchors.centerIn: parent
+            font.pixelSize: 10
+            color: capsule.tint
+        }
+    }
+
+    implicitWidth: content.implicitWidth + 24
+    implicitHeight: content.implicitHeight + 16
+    color: isSelected ? Qt.rgba(0, 0.478, 1, 0.1) : "transparent"
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 12
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+
+            Row {
+                spacing: 8
+                Text {
+                    objectName: "displayName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.model.displayName
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: "#1d1d1f"
+                }
+                Capsule {
+                    objectName: "badge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.model.badgeText !== ""
+                    text: row.model.badgeText
+                    tint: row.accentColor
+                    horizontalPadding: 6
+                    verticalPadding: 2
+                }
+                Capsule {
+                    objectName: "englishBadge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.model.englishOnly
+                    text: "EN"
+                    tint: "#007aff"
+                    horizontalPadding: 4
+                    verticalPadding: 1
+                }
+                Symbol {
+                    objectName: "selectedMark"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.isSelected
+                    name: "checkmark.circle.fill"
+                    size: 11
+                    color: "#34c759"
+                }
+            }
+
+            Row {
+                spacing: 12
+                Text {
+                    objectName: "fileSize"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.model.fileSizeFormatted
+                    font.pixelSize: 11
+                    color: row.secondaryText
+                }
+                Rating {
+                    objectName: "accuracyRating"
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: "Accuracy:"
+                    value: row.model.accuracyStars
+                    filledColor: "#ffcc00"
+                }
+                Rating {
+                    objectName: "speedRating"
+                    anchors.verticalCenter: parent.verticalCenter
+                    title: "Speed:"
+                    value: row.model.speedStars
+                    filledColor: "#34c759"
+                }
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        // The action: exactly one of these is visible, by the entry's state.
+        Item {
+            objectName: "actionButton"
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: actions.implicitWidth
+            implicitHeight: actions.implicitHeight
+
+            Row {
+                id: actions
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+
+                ActionButton {
+                    objectName: "downloadButton"
+                    visible: row.modelState !== "downloading" && row.modelState !== "failed"
+                             && row.modelState !== "downloaded"
+                    text: "Download"
+                    prominent: true
+                    onClicked: row.whisperManager.downloadModel(row.model.id)
+                }
+
+                Row {
+                    objectName: "progress"
+                    visible: row.modelState === "downloading"
+                    spacing: 8
+                    ProgressBar {
+                        objectName: "progressBar"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 60
+                        from: 0
+                        to: 1
+                        value: Number.isFinite(row.progress) ? row.progress : 0
+                        palette.dark: row.accentColor
+                        palette.highlight: row.accentColor
+                    }
+                    Text {
+                        objectName: "percentText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: row.percent(row.progress) + "%"
+                        font.pixelSize: 11
+                        color: "#1d1d1f"
+                    }
+                }
+
+                ActionButton {
+                    objectName: "retryButton"
+                    visible: row.modelState === "failed"
+                    text: "Retry"
+                    textColor: row.destructiveColor
+                    onClicked: row.whisperManager.downloadModel(row.model.id)
+                }
+
+                Row {
+                    objectName: "downloadedActions"
+                    visible: row.modelState === "downloaded"
+                    spacing: 8
+                    ActionButton {
+                        objectName: "selectButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !row.isSelected
+                        text: "Select"
+                        onClicked: ModelLoader.load(row.whisperManager, row.model.id)
+                    }
+                    SymbolButton {
+                        objectName: "deleteButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "trash"
+                        symbolSize: 14
+                        symbolColor: row.destructiveColor
+                        Accessible.name: "Delete"
+                        onClicked: row.whisperManager.deleteModel(row.model.id)
+                    }
+                }
+            }
+        }
+    }
+}
