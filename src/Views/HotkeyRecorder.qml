@@ -15,6 +15,8 @@ AbstractButton {
     rightPadding: 12
     topPadding: 6
     bottomPadding: 6
+    // A click must not leave the keyboard focus here: a later Space would start listening again.
+    focusPolicy: Qt.NoFocus
     onClicked: capture.toggleRecording()
 
     HotkeyCapture {

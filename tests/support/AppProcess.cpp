@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
@@ -55,11 +56,15 @@ bool AppProcess::addModel(const QString& source, const QString& fileName)
     return QDir().mkpath(models) && QFile::copy(source, models + QLatin1Char('/') + fileName);
 }
 
+QString AppProcess::settingsFile() const
+{
+    return m_home.filePath(QStringLiteral(".config/Parlova/settings.json"));
+}
+
 bool AppProcess::start(const QString& program)
 {
-    const QString config = m_home.filePath(QStringLiteral(".config/Parlova"));
-    QFile settings(config + QStringLiteral("/settings.json"));
-    if (!QDir().mkpath(config) || !settings.open(QIODevice::WriteOnly))
+    QFile settings(settingsFile());
+    if (!QDir().mkpath(QFileInfo(settings).path()) || !settings.open(QIODevice::WriteOnly))
         return false;
     settings.write(QJsonDocument(m_settings).toJson());
     settings.close();

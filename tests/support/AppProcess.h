@@ -39,6 +39,8 @@ public:
     qsizetype waitForLine(const QString& prefix, qsizetype from = 0, int timeoutMs = 15000);
     // The lines from index `from` on that start with the prefix.
     QStringList linesStartingWith(const QString& prefix, qsizetype from = 0);
+    // The settings file the app reads and writes.
+    QString settingsFile() const;
     QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
 private:

@@ -17,6 +17,8 @@ AbstractButton {
     rightPadding: 20
     topPadding: 12
     bottomPadding: 12
+    // A click must not leave the keyboard focus here: a later Space would start listening again.
+    focusPolicy: Qt.NoFocus
     onClicked: capture.toggleRecording()
 
     HotkeyCapture {
