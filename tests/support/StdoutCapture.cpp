@@ -1,6 +1,7 @@
 #include "StdoutCapture.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 StdoutCapture::StdoutCapture()
@@ -8,8 +9,14 @@ StdoutCapture::StdoutCapture()
     std::fflush(stdout);
     if (!m_file.open())
         return;
+    // Standard output gets a description of the file of its own, appending: sharing the reader's
+    // offset would let a write from another thread land where text() has just sought to.
+    const int appending = ::open(QFile::encodeName(m_file.fileName()).constData(), O_WRONLY | O_APPEND);
+    if (appending < 0)
+        return;
     m_savedStdout = ::dup(STDOUT_FILENO);
-    ::dup2(m_file.handle(), STDOUT_FILENO);
+    ::dup2(appending, STDOUT_FILENO);
+    ::close(appending);
 }
 
 StdoutCapture::~StdoutCapture()
