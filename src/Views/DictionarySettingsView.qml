@@ -114,7 +114,7 @@ Item {
                             required property string modelData
                             objectName: "quickAdd:" + modelData
                             text: modelData
-                            small: true
+                            controlSize: "small"
                             enabled: !DictionaryWords.contains(view.words, modelData)
                             onClicked: view.quickAdd(modelData)
                         }

@@ -54,7 +54,7 @@ Item {
             visible: !permission.granted
             text: "Enable"
             prominent: true
-            small: true
+            controlSize: "small"
             onClicked: DesktopServices.openPrivacySettings(permission.anchor)
         }
     }

@@ -3,7 +3,7 @@
 // A fixture for the onboarding views: a real AppState over an in-memory store and a model service
 // over a temporary models folder that downloads from a loopback server, the shared hotkey service
 // over a fake desktop hotkey, fake permission services, and one onboarding view in an offscreen
-// window with ways to find its items and click them.
+// window.
 #include "Core/AppState.h"
 #include "LoopbackHttpServer.h"
 #include "Managers/HotkeyManager.h"
@@ -12,17 +12,15 @@
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/FakeMicrophoneAuthorization.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "ViewHarness.h"
 #include "Views/OnboardingPermissions.h"
 
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
-class OnboardingHarness {
+class OnboardingHarness : public ViewHarness {
 public:
     static inline const QString repositoryPath = QStringLiteral("/models/");
     // The model behind the Medium preset unless the user assigned another.
@@ -41,7 +39,7 @@ public:
 
     ~OnboardingHarness()
     {
-        view.reset();
+        close();
         appState.reset();
         OnboardingPermissions::setServices(nullptr, nullptr);
         HotkeyManager::setShared(nullptr);
@@ -72,44 +70,7 @@ public:
     // Shows the view of Views/Onboarding/<name>.qml, created with this state.
     QQuickItem* show(const QString& name)
     {
-        view = std::make_unique<QQuickView>(&engine, nullptr);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(500, 580);
-        view->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(appState.get())}});
-        view->setSource(QUrl(QStringLiteral("qrc:/Parlova/Views/Onboarding/%1.qml").arg(name)));
-        if (view->status() != QQuickView::Ready) {
-            for (const auto& error : view->errors())
-                qWarning().noquote() << error.toString();
-            return nullptr;
-        }
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        return view->rootObject();
-    }
-
-    QQuickItem* root() const { return view->rootObject(); }
-
-    // The first visible item with this object name, searched through items and their objects.
-    QQuickItem* find(const QString& objectName) const { return find(root(), objectName, true); }
-    // The same, visible or not.
-    QQuickItem* findAny(const QString& objectName) const { return find(root(), objectName, false); }
-    QQuickItem* findIn(QQuickItem* parent, const QString& objectName) const { return find(parent, objectName, true); }
-
-    // Clicks the middle of the item, which must be on screen.
-    void click(QQuickItem* item) const
-    {
-        QVERIFY(item);
-        QVERIFY(item->isVisible());
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void click(const QString& objectName) const { click(find(objectName)); }
-
-    QString text(const QString& objectName) const
-    {
-        QQuickItem* item = find(objectName);
-        return item ? item->property("text").toString() : QString();
+        return ViewHarness::show(QStringLiteral("Views/Onboarding/%1.qml").arg(name), appState.get(), {500, 580});
     }
 
     int currentStep() const { return root()->property("currentStep").toInt(); }
@@ -121,20 +82,4 @@ public:
     FakeMicrophoneAuthorization microphone;
     FakeAccessibility accessibility;
     std::unique_ptr<AppState> appState;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickView> view;
-
-private:
-    static QQuickItem* find(QQuickItem* parent, const QString& objectName, bool visibleOnly)
-    {
-        if (!parent)
-            return nullptr;
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == objectName && (!visibleOnly || child->isVisible()))
-                return child;
-            if (QQuickItem* found = find(child, objectName, visibleOnly))
-                return found;
-        }
-        return nullptr;
-    }
 };

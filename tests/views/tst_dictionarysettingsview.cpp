@@ -141,7 +141,7 @@ void TestDictionarySettingsView::addingATypedWord()
         field->forceActiveFocus();
         QTest::keyClick(m_harness->window(), Qt::Key_Return);
     } else {
-        m_harness->click(add);
+        QVERIFY(m_harness->click(add));
     }
 
     QCOMPARE(m_appState->customDictionary(), after);
@@ -167,7 +167,7 @@ void TestDictionarySettingsView::quickAddFollowsTheDictionary()
     // A quick add appends the word and leaves the typed text alone.
     QQuickItem* field = item(QStringLiteral("wordField"));
     field->setProperty("text", QStringLiteral("half-typed"));
-    m_harness->click(claude);
+    QVERIFY(m_harness->click(claude));
     QCOMPARE(m_appState->customDictionary(), QStringList{"Claude"});
     QCOMPARE(stored(), QStringList{"Claude"});
     QVERIFY(!claude->isEnabled());
@@ -175,7 +175,7 @@ void TestDictionarySettingsView::quickAddFollowsTheDictionary()
 
     // The same word typed by hand disables its quick-add button; removing it enables it again.
     field->setProperty("text", QStringLiteral("ChatGPT"));
-    m_harness->click(item(QStringLiteral("addButton")));
+    QVERIFY(m_harness->click(item(QStringLiteral("addButton"))));
     QVERIFY(!chatGpt->isEnabled());
     m_appState->removeFromCustomDictionary(QStringLiteral("ChatGPT"));
     QVERIFY(chatGpt->isEnabled());
@@ -198,7 +198,7 @@ void TestDictionarySettingsView::removingDropsEveryEqualEntry()
             first = button;
     }
     QVERIFY(first);
-    m_harness->click(first);
+    QVERIFY(m_harness->click(first));
 
     QCOMPARE(m_appState->customDictionary(), (QStringList{"Xcode", "Claude"}));
     QCOMPARE(changes.count(), 1);

@@ -7,11 +7,9 @@
 #include "Platform/Fake/FakeLoginItem.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "StdoutCapture.h"
+#include "ViewHarness.h"
 #include "Views/LoginItemService.h"
 
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -20,8 +18,8 @@
 Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
 
 namespace {
-const QUrl generalView(QStringLiteral("qrc:/Parlova/Views/GeneralSettingsView.qml"));
-const QUrl settingsView(QStringLiteral("qrc:/Parlova/Views/SettingsView.qml"));
+const QString generalView = QStringLiteral("Views/GeneralSettingsView.qml");
+const QString settingsView = QStringLiteral("Views/SettingsView.qml");
 }
 
 class TestGeneralSettingsView : public QObject {
@@ -46,15 +44,15 @@ private slots:
 private:
     // Creates the state over the store as it stands now.
     void createState();
-    std::unique_ptr<QQuickView> open(const QUrl& source, int height = 900);
-    QQuickItem* find(QQuickView& view, const QString& name);
-    void click(QQuickView& view, QQuickItem* item);
-    void clickToggle(QQuickView& view, const QString& setting);
+    // Shows the view over the state, created first if there is none yet.
+    QQuickItem* open(const QString& file, int height = 900);
+    bool clickToggle(const QString& setting) { return m_harness.click(m_harness.find(setting + QStringLiteral("Toggle"))); }
 
     std::unique_ptr<MemoryUserDefaults> m_defaults;
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<AppState> m_appState;
     FakeLoginItem m_loginItem;
+    ViewHarness m_harness;
 };
 
 void TestGeneralSettingsView::init()
@@ -69,6 +67,7 @@ void TestGeneralSettingsView::init()
 
 void TestGeneralSettingsView::cleanup()
 {
+    m_harness.close();
     m_appState.reset();
     LoginItemService::setShared(nullptr);
     HotkeyManager::setShared(nullptr);
@@ -81,63 +80,17 @@ void TestGeneralSettingsView::createState()
     m_appState = std::make_unique<AppState>(*m_defaults);
 }
 
-std::unique_ptr<QQuickView> TestGeneralSettingsView::open(const QUrl& source, int height)
+QQuickItem* TestGeneralSettingsView::open(const QString& file, int height)
 {
     if (!m_appState)
         createState();
-    auto view = std::make_unique<QQuickView>();
-    view->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue<QObject*>(m_appState.get())}});
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(500, height);
-    view->setSource(source);
-    if (view->status() != QQuickView::Ready) {
-        for (const auto& error : view->errors())
-            qWarning().noquote() << error.toString();
-        return nullptr;
-    }
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
-}
-
-// Searches the visual tree too: a repeater's items are no QObject children of the view.
-static QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    if (auto* found = item->findChild<QQuickItem*>(name))
-        return found;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* TestGeneralSettingsView::find(QQuickView& view, const QString& name)
-{
-    return findItem(view.rootObject(), name);
-}
-
-void TestGeneralSettingsView::click(QQuickView& view, QQuickItem* item)
-{
-    QVERIFY(item);
-    QVERIFY(item->isVisible());
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-void TestGeneralSettingsView::clickToggle(QQuickView& view, const QString& setting)
-{
-    click(view, find(view, setting + QStringLiteral("Toggle")));
+    return m_harness.show(file, m_appState.get(), {500, height});
 }
 
 void TestGeneralSettingsView::theLanguageMenuOffersElevenRowsTwoWithHints()
 {
-    const auto view = open(generalView);
-    QVERIFY(view);
-    QQuickItem* picker = find(*view, QStringLiteral("languagePicker"));
+    QVERIFY(open(generalView));
+    QQuickItem* picker = m_harness.find(QStringLiteral("languagePicker"));
     QVERIFY(picker);
 
     QStringList rows;
@@ -172,13 +125,12 @@ void TestGeneralSettingsView::choosingALanguageAssignsIt()
     QFETCH(QString, code);
     QFETCH(QString, shown);
 
-    const auto view = open(generalView);
-    QVERIFY(view);
-    QQuickItem* picker = find(*view, QStringLiteral("languagePicker"));
+    QVERIFY(open(generalView));
+    QQuickItem* picker = m_harness.find(QStringLiteral("languagePicker"));
     QVERIFY(picker);
 
     // Open the menu and click the row, as a user does.
-    click(*view, picker);
+    QVERIFY(m_harness.click(picker));
     auto* popup = qvariant_cast<QObject*>(picker->property("popup"));
     QVERIFY(popup);
     QTRY_VERIFY(popup->property("opened").toBool());
@@ -187,7 +139,7 @@ void TestGeneralSettingsView::choosingALanguageAssignsIt()
     QQuickItem* rowItem = nullptr;
     QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0)));
     QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, rowItem), Q_ARG(int, row)));
-    click(*view, rowItem);
+    QVERIFY(m_harness.click(rowItem));
 
     QCOMPARE(m_appState->selectedLanguageRawValue(), code);
     QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.selectedLanguage")).toString(), code);
@@ -201,23 +153,22 @@ void TestGeneralSettingsView::choosingALanguageAssignsIt()
 
 void TestGeneralSettingsView::theModeSegmentsAssignTheRecordingMode()
 {
-    const auto view = open(generalView);
-    QVERIFY(view);
-    QQuickItem* hold = find(*view, QStringLiteral("recordingMode0"));
-    QQuickItem* toggle = find(*view, QStringLiteral("recordingMode1"));
+    QVERIFY(open(generalView));
+    QQuickItem* hold = m_harness.find(QStringLiteral("recordingMode0"));
+    QQuickItem* toggle = m_harness.find(QStringLiteral("recordingMode1"));
     QVERIFY(hold && toggle);
     QCOMPARE(hold->property("text").toString(), QStringLiteral("Hold to Talk"));
     QCOMPARE(toggle->property("text").toString(), QStringLiteral("Toggle"));
-    QVERIFY(!find(*view, QStringLiteral("recordingMode2")));
+    QVERIFY(!m_harness.find(QStringLiteral("recordingMode2")));
     QVERIFY(hold->property("selected").toBool());
 
-    click(*view, toggle);
+    QVERIFY(m_harness.click(toggle));
     QCOMPARE(m_appState->recordingMode(), RecordingMode::toggle);
     QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.recordingMode")).toString(), QStringLiteral("Toggle"));
     QVERIFY(toggle->property("selected").toBool());
     QVERIFY(!hold->property("selected").toBool());
 
-    click(*view, hold);
+    QVERIFY(m_harness.click(hold));
     QCOMPARE(m_appState->recordingMode(), RecordingMode::holdToTalk);
     QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.recordingMode")).toString(),
              QStringLiteral("Hold to Talk"));
@@ -241,15 +192,14 @@ void TestGeneralSettingsView::everyToggleIsBoundBothWays()
     const QByteArray property = setting.toLatin1();
     const QString key = QStringLiteral("parlova.") + setting;
 
-    const auto view = open(generalView);
-    QVERIFY(view);
-    QQuickItem* toggle = find(*view, setting + QStringLiteral("Toggle"));
+    QVERIFY(open(generalView));
+    QQuickItem* toggle = m_harness.find(setting + QStringLiteral("Toggle"));
     QVERIFY(toggle);
     const bool initial = m_appState->property(property).toBool();
     QCOMPARE(toggle->property("checked").toBool(), initial);
 
     // The user flips it: the state and the store take the new value.
-    clickToggle(*view, setting);
+    QVERIFY(clickToggle(setting));
     QCOMPARE(m_appState->property(property).toBool(), !initial);
     QCOMPARE(m_defaults->values().value(key), QVariant(!initial));
     QCOMPARE(toggle->property("checked").toBool(), !initial);
@@ -260,22 +210,21 @@ void TestGeneralSettingsView::everyToggleIsBoundBothWays()
     m_appState->setProperty(property, !initial);
     QCOMPARE(toggle->property("checked").toBool(), !initial);
 
-    clickToggle(*view, setting);
+    QVERIFY(clickToggle(setting));
     QCOMPARE(m_appState->property(property).toBool(), initial);
     QCOMPARE(m_defaults->values().value(key), QVariant(initial));
 }
 
 void TestGeneralSettingsView::turningLaunchAtLoginOnAndOffRegistersAndUnregistersOnce()
 {
-    const auto view = open(generalView);
-    QVERIFY(view);
+    QVERIFY(open(generalView));
     StdoutCapture output;
 
-    clickToggle(*view, QStringLiteral("launchAtLogin"));
+    QVERIFY(clickToggle(QStringLiteral("launchAtLogin")));
     QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("register")});
     QVERIFY(m_loginItem.isRegistered());
 
-    clickToggle(*view, QStringLiteral("launchAtLogin"));
+    QVERIFY(clickToggle(QStringLiteral("launchAtLogin")));
     QCOMPARE(m_loginItem.calls(), (QStringList{QStringLiteral("register"), QStringLiteral("unregister")}));
     QVERIFY(!m_loginItem.isRegistered());
     QCOMPARE(output.finish(), QStringList());
@@ -296,18 +245,17 @@ void TestGeneralSettingsView::aLoginItemFailureIsLoggedAndTheToggleStays()
     QFETCH(QString, call);
 
     m_defaults->setBool(QStringLiteral("parlova.launchAtLogin"), !chosen);
-    const auto view = open(generalView);
-    QVERIFY(view);
+    QVERIFY(open(generalView));
     m_loginItem.setError(QStringLiteral("Permission denied"));
 
     StdoutCapture output;
-    clickToggle(*view, QStringLiteral("launchAtLogin"));
+    QVERIFY(clickToggle(QStringLiteral("launchAtLogin")));
     QCOMPARE(output.finish(), QStringList{QStringLiteral("Failed to set launch at login: Permission denied")});
 
     QCOMPARE(m_loginItem.calls(), QStringList{call});
     QCOMPARE(m_appState->launchAtLogin(), chosen);
     QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.launchAtLogin")), QVariant(chosen));
-    QCOMPARE(find(*view, QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), chosen);
+    QCOMPARE(m_harness.find(QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), chosen);
 }
 
 void TestGeneralSettingsView::openingTheTabWithLaunchAtLoginOnMakesNoCall()
@@ -316,10 +264,9 @@ void TestGeneralSettingsView::openingTheTabWithLaunchAtLoginOnMakesNoCall()
     createState();
     QVERIFY(m_appState->launchAtLogin());
 
-    for (const QUrl& source : {generalView, settingsView}) {
-        const auto view = open(source, 400);
-        QVERIFY(view);
-        QCOMPARE(find(*view, QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), true);
+    for (const QString& source : {generalView, settingsView}) {
+        QVERIFY(open(source, 400));
+        QCOMPARE(m_harness.find(QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), true);
         QTest::qWait(50);
     }
     QCOMPARE(m_loginItem.calls(), QStringList());
@@ -327,16 +274,15 @@ void TestGeneralSettingsView::openingTheTabWithLaunchAtLoginOnMakesNoCall()
 
 void TestGeneralSettingsView::aChangeWhileAnotherTabIsShownMakesNoCall()
 {
-    const auto view = open(settingsView, 400);
-    QVERIFY(view);
-    auto* tabBar = find(*view, QStringLiteral("tabBar"));
+    QVERIFY(open(settingsView, 400));
+    auto* tabBar = m_harness.find(QStringLiteral("tabBar"));
     QVERIFY(tabBar);
     tabBar->setProperty("currentIndex", 1);
-    QTRY_VERIFY(!find(*view, QStringLiteral("generalPage"))->isVisible());
+    QTRY_VERIFY(!m_harness.find(QStringLiteral("generalPage"))->isVisible());
 
     m_appState->setLaunchAtLogin(true);
     tabBar->setProperty("currentIndex", 0);
-    QTRY_VERIFY(find(*view, QStringLiteral("generalPage"))->isVisible());
+    QTRY_VERIFY(m_harness.find(QStringLiteral("generalPage"))->isVisible());
     QCOMPARE(m_loginItem.calls(), QStringList());
 
     // Back on screen, the tab follows changes again.

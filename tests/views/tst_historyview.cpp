@@ -34,7 +34,8 @@ private slots:
 
 private:
     void show();
-    QQuickItem* item(const QString& name, QQuickItem* under = nullptr) const { return m_harness->find(name, under); }
+    QQuickItem* item(const QString& name) const { return m_harness->find(name); }
+    static QQuickItem* item(const QString& name, const QQuickItem* under) { return ViewHarness::find(under, name); }
     QList<QQuickItem*> rows() const;
 
     std::unique_ptr<MemoryUserDefaults> m_defaults;
@@ -130,14 +131,14 @@ void TestHistoryView::copyPutsTheWholeTextOnThePasteboard()
     QCOMPARE(text->property("lineCount").toInt(), 3);
     QVERIFY(text->property("truncated").toBool());
 
-    m_harness->click(item(QStringLiteral("copyButton"), shown[0]));
+    QVERIFY(m_harness->click(item(QStringLiteral("copyButton"), shown[0])));
     // Everything the pasteboard held is replaced by the entry's whole text.
     const PasteboardContents expected{{QStringLiteral("text/plain"), longText.toUtf8()}};
     QCOMPARE(m_pasteboard.contents(), expected);
     QVERIFY(shown[0]->property("copied").toBool());
     QVERIFY(!shown[1]->property("copied").toBool());
 
-    m_harness->click(item(QStringLiteral("copyButton"), shown[1]));
+    QVERIFY(m_harness->click(item(QStringLiteral("copyButton"), shown[1])));
     QCOMPARE(m_pasteboard.string(), QStringLiteral("older entry"));
 }
 
@@ -150,11 +151,11 @@ void TestHistoryView::theCheckmarkGoesBack1500MsAfterTheFirstCopy()
     QQuickItem* copy = item(QStringLiteral("copyButton"), row);
     QQuickItem* checkmark = item(QStringLiteral("checkmarkSymbol"), row);
 
-    m_harness->click(copy);
+    QVERIFY(m_harness->click(copy));
     QVERIFY(row->property("copied").toBool());
     QTRY_COMPARE(checkmark->opacity(), 1.0);
     QTest::qWait(1000);
-    m_harness->click(copy);
+    QVERIFY(m_harness->click(copy));
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     QCOMPARE(m_pasteboard.writes(), 2);
@@ -173,7 +174,7 @@ void TestHistoryView::clearAllEmptiesTheStoredHistory()
 {
     m_appState->addToHistory(QStringLiteral("to be cleared"));
     show();
-    m_harness->click(item(QStringLiteral("clearAllButton")));
+    QVERIFY(m_harness->click(item(QStringLiteral("clearAllButton"))));
 
     QVERIFY(m_appState->transcriptionHistory().isEmpty());
     QCOMPARE(m_defaults->object(historyKey).toByteArray(), QByteArray("[]"));

@@ -12,13 +12,10 @@
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "ScriptedRecognizer.h"
+#include "ViewHarness.h"
 
 #include <QDir>
 #include <QFile>
-#include <QQmlEngine>
-#include <QSet>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -42,7 +39,7 @@ struct Fixture {
     HotkeyManager hotkeys{std::make_unique<FakeGlobalHotkey>()};
     Recognizer::LoadResult loadResult = Recognizer::LoadResult::loaded;
     std::unique_ptr<AppState> appState;
-    std::unique_ptr<QQuickView> view;
+    ViewHarness harness;
 
     Fixture()
     {
@@ -58,7 +55,7 @@ struct Fixture {
 
     ~Fixture()
     {
-        view.reset();
+        harness.close();
         appState.reset();
         UserDefaults::setStandard(nullptr);
         HotkeyManager::setShared(nullptr);
@@ -97,102 +94,21 @@ struct Fixture {
         return QTest::qWaitFor([&] { return !manager()->state(modelId).isDownloading(); }, 10000);
     }
 
-    QQuickItem* show()
-    {
-        view = std::make_unique<QQuickView>();
-        view->setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(appState.get())}});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(620, 1900);
-        view->setSource(QUrl(QStringLiteral("qrc:/Parlova/Views/ModelSettingsView.qml")));
-        if (view->status() != QQuickView::Ready) {
-            for (const QQmlError& error : view->errors())
-                qWarning("%s", qPrintable(error.toString()));
-            return nullptr;
-        }
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            return nullptr;
-        return view->rootObject();
-    }
+    QQuickItem* show() { return harness.show(QStringLiteral("Views/ModelSettingsView.qml"), appState.get(), {620, 1900}); }
 
     void saveShot(const QString& name)
     {
         const QString folder = qEnvironmentVariable("PARLOVA_VIEW_SHOTS");
-        if (folder.isEmpty() || !view)
+        if (folder.isEmpty() || !harness.window())
             return;
-        QQuickTest::qWaitForPolish(view.get());
-        view->grabWindow().save(folder + QStringLiteral("/model-") + name + QStringLiteral(".png"));
+        QQuickTest::qWaitForPolish(harness.window());
+        harness.window()->grabWindow().save(folder + QStringLiteral("/model-") + name + QStringLiteral(".png"));
     }
 };
 
-// Every item under the given one, through both the object tree and the visual tree (delegates and
-// popup contents hang off only one of them).
-QList<QQuickItem*> descendants(const QObject* parent)
-{
-    QList<QQuickItem*> found;
-    QList<const QObject*> pending{parent};
-    QSet<const QObject*> seen;
-    while (!pending.isEmpty()) {
-        const QObject* object = pending.takeFirst();
-        if (!object || seen.contains(object))
-            continue;
-        seen.insert(object);
-        if (object != parent) {
-            if (auto* item = qobject_cast<QQuickItem*>(const_cast<QObject*>(object)))
-                found.append(item);
-        }
-        for (const QObject* c : object->children())
-            pending.append(c);
-        if (const auto* item = qobject_cast<const QQuickItem*>(object)) {
-            for (const QQuickItem* c : item->childItems())
-                pending.append(c);
-        } else if (object->inherits("QQuickPopup")) {
-            // A popup's items live in the window's overlay while it is open.
-            pending.append(object->property("contentItem").value<QQuickItem*>());
-        }
-    }
-    return found;
-}
-
-QQuickItem* child(const QObject* parent, const QString& name)
-{
-    if (!parent)
-        return nullptr;
-    for (QQuickItem* item : descendants(parent)) {
-        if (item->objectName() == name)
-            return item;
-    }
-    return nullptr;
-}
-
-// Shown on screen: the item and every ancestor visible.
-bool shown(const QQuickItem* item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
-}
-
-QString textOf(const QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
-// A left click at the item's centre, through the window.
-bool click(QQuickItem* item)
-{
-    if (!item || !QQuickTest::qWaitForPolish(item->window()))
-        return false;
-    if (!shown(item)) {
-        qWarning("Not shown: %s", qPrintable(item->objectName()));
-        return false;
-    }
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
-    return true;
-}
-
 QQuickItem* group(QQuickItem* tab, const QString& size)
 {
-    return child(tab, QStringLiteral("group_") + size);
+    return ViewHarness::find(tab, QStringLiteral("group_") + size);
 }
 
 // The size groups that are open.
@@ -213,8 +129,8 @@ QStringList openGroups(QQuickItem* tab)
 QStringList shownRows(QQuickItem* tab)
 {
     QList<QQuickItem*> rows;
-    for (QQuickItem* item : descendants(tab)) {
-        if (item->objectName().startsWith(QStringLiteral("row_")) && shown(item))
+    for (QQuickItem* item : ViewHarness::descendants(tab)) {
+        if (item->objectName().startsWith(QStringLiteral("row_")) && ViewHarness::isShown(item))
             rows.append(item);
     }
     std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
@@ -228,7 +144,7 @@ QStringList shownRows(QQuickItem* tab)
 
 QQuickItem* row(QQuickItem* tab, const QString& modelId)
 {
-    return child(tab, QStringLiteral("row_") + modelId);
+    return ViewHarness::find(tab, QStringLiteral("row_") + modelId);
 }
 
 // The one action control a row shows.
@@ -236,7 +152,7 @@ QString shownAction(QQuickItem* catalogRow)
 {
     QStringList visible;
     for (const QString& name : QStringList{"downloadButton", "progress", "retryButton", "downloadedActions"}) {
-        if (shown(child(catalogRow, name)))
+        if (ViewHarness::isShown(ViewHarness::find(catalogRow, name)))
             visible.append(name);
     }
     return visible.join(QLatin1Char('+'));
@@ -244,14 +160,14 @@ QString shownAction(QQuickItem* catalogRow)
 
 QQuickItem* presetRow(QQuickItem* tab, const QString& preset)
 {
-    return child(tab, QStringLiteral("preset_") + preset);
+    return ViewHarness::find(tab, QStringLiteral("preset_") + preset);
 }
 
 // The entries of a preset menu's two sections, by model id, in the order shown.
 QStringList menuEntries(QQuickItem* preset, const QString& prefix)
 {
     QList<QQuickItem*> entries;
-    for (QQuickItem* item : descendants(preset)) {
+    for (QQuickItem* item : ViewHarness::descendants(preset)) {
         if (item->objectName().startsWith(prefix) && item->isVisible())
             entries.append(item);
     }
@@ -301,7 +217,7 @@ void TestModelSettingsView::aNewTabShowsTheQuantizedCategoryWithEveryGroupClosed
     QVERIFY(tab);
 
     QCOMPARE(tab->property("selectedCategory").toString(), QStringLiteral("Quantized"));
-    QCOMPARE(textOf(child(tab, QStringLiteral("categoryDescription"))),
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(tab, QStringLiteral("categoryDescription"))),
              QStringLiteral("Compressed models that are 50-65% smaller with minimal quality loss. Great for limited storage."));
     QCOMPARE(openGroups(tab), QStringList());
     QCOMPARE(shownRows(tab), QStringList());
@@ -311,10 +227,10 @@ void TestModelSettingsView::aNewTabShowsTheQuantizedCategoryWithEveryGroupClosed
                                                 {"large-v2", "2 models"}, {"large-v3", "1 models"},
                                                 {"large-v3-turbo", "2 models"}};
     for (const auto& [size, count] : counts) {
-        QVERIFY2(shown(group(tab, size)), qPrintable(size));
-        QCOMPARE(textOf(child(group(tab, size), QStringLiteral("groupCount"))), count);
+        QVERIFY2(ViewHarness::isShown(group(tab, size)), qPrintable(size));
+        QCOMPARE(ViewHarness::textOf(ViewHarness::find(group(tab, size), QStringLiteral("groupCount"))), count);
     }
-    QCOMPARE(textOf(child(tab, QStringLiteral("modelsFolder"))), f.modelsDir());
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(tab, QStringLiteral("modelsFolder"))), f.modelsDir());
     f.saveShot(QStringLiteral("new"));
 }
 
@@ -342,18 +258,18 @@ void TestModelSettingsView::groupsListTheCategorysEntriesInCatalogOrder()
     Fixture f;
     QQuickItem* tab = f.show();
     QVERIFY(tab);
-    QVERIFY(click(child(tab, QStringLiteral("category_") + category)));
+    QVERIFY(ViewHarness::click(ViewHarness::find(tab, QStringLiteral("category_") + category)));
     QCOMPARE(tab->property("selectedCategory").toString(), category);
 
-    QVERIFY(click(child(group(tab, size), QStringLiteral("groupLabel"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, size), QStringLiteral("groupLabel"))));
     QCOMPARE(openGroups(tab), QStringList{size});
     QTRY_COMPARE(shownRows(tab), rows);
-    QCOMPARE(textOf(child(group(tab, size), QStringLiteral("groupCount"))),
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(group(tab, size), QStringLiteral("groupCount"))),
              QString::number(rows.size()) + QStringLiteral(" models"));
     for (const QString& id : rows) {
         const std::optional<WhisperModelInfo> info = ModelCatalog::model(id);
-        QCOMPARE(textOf(child(row(tab, id), QStringLiteral("displayName"))), info->displayName);
-        QCOMPARE(textOf(child(row(tab, id), QStringLiteral("fileSize"))), info->fileSizeFormatted());
+        QCOMPARE(ViewHarness::textOf(ViewHarness::find(row(tab, id), QStringLiteral("displayName"))), info->displayName);
+        QCOMPARE(ViewHarness::textOf(ViewHarness::find(row(tab, id), QStringLiteral("fileSize"))), info->fileSizeFormatted());
     }
 }
 
@@ -362,24 +278,24 @@ void TestModelSettingsView::groupsOpenOneAtATimeAndStayOpenAcrossCategories()
     Fixture f;
     QQuickItem* tab = f.show();
     QVERIFY(tab);
-    auto label = [&](const QString& size) { return child(group(tab, size), QStringLiteral("groupLabel")); };
+    auto label = [&](const QString& size) { return ViewHarness::find(group(tab, size), QStringLiteral("groupLabel")); };
 
-    QVERIFY(click(label(QStringLiteral("small"))));
+    QVERIFY(ViewHarness::click(label(QStringLiteral("small"))));
     QCOMPARE(openGroups(tab), QStringList{"small"});
-    QVERIFY(click(label(QStringLiteral("tiny"))));
+    QVERIFY(ViewHarness::click(label(QStringLiteral("tiny"))));
     QCOMPARE(openGroups(tab), QStringList{"tiny"});
     QTRY_COMPARE(shownRows(tab).size(), 4);
-    QVERIFY(click(label(QStringLiteral("tiny"))));
+    QVERIFY(ViewHarness::click(label(QStringLiteral("tiny"))));
     QCOMPARE(openGroups(tab), QStringList());
     QTRY_COMPARE(shownRows(tab), QStringList());
 
     // The open size follows into the other category.
-    QVERIFY(click(label(QStringLiteral("small"))));
-    QVERIFY(click(child(tab, QStringLiteral("category_Full"))));
+    QVERIFY(ViewHarness::click(label(QStringLiteral("small"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(tab, QStringLiteral("category_Full"))));
     QCOMPARE(openGroups(tab), QStringList{"small"});
     QTRY_COMPARE(shownRows(tab), QStringList{"small"});
-    QCOMPARE(textOf(child(group(tab, QStringLiteral("small")), QStringLiteral("groupCount"))), QStringLiteral("1 models"));
-    QVERIFY(click(child(tab, QStringLiteral("category_Quantized"))));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(group(tab, QStringLiteral("small")), QStringLiteral("groupCount"))), QStringLiteral("1 models"));
+    QVERIFY(ViewHarness::click(ViewHarness::find(tab, QStringLiteral("category_Quantized"))));
     QTRY_COMPARE(shownRows(tab), (QStringList{"small-q5_1", "small-q8_0", "small.en-q5_1", "small.en-q8_0"}));
 }
 
@@ -426,18 +342,18 @@ void TestModelSettingsView::eachRowShowsItsModelState()
     QQuickItem* tab = f.show();
     QVERIFY(tab);
     const QString size = ModelCatalog::model(modelId)->size == ModelSize::base ? QStringLiteral("base") : QStringLiteral("small");
-    QVERIFY(click(child(group(tab, size), QStringLiteral("groupLabel"))));
-    QTRY_VERIFY(shown(row(tab, modelId)));
+    QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, size), QStringLiteral("groupLabel"))));
+    QTRY_VERIFY(ViewHarness::isShown(row(tab, modelId)));
     QQuickItem* r = row(tab, modelId);
 
     QCOMPARE(shownAction(r), action);
     if (action == QLatin1String("downloadedActions")) {
-        QCOMPARE(shown(child(r, QStringLiteral("selectButton"))), selectOffered);
-        QVERIFY(shown(child(r, QStringLiteral("deleteButton"))));
+        QCOMPARE(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectButton"))), selectOffered);
+        QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("deleteButton"))));
     }
     if (!percent.isEmpty())
-        QCOMPARE(textOf(child(r, QStringLiteral("percentText"))), percent);
-    QCOMPARE(shown(child(r, QStringLiteral("selectedMark"))), marked);
+        QCOMPARE(ViewHarness::textOf(ViewHarness::find(r, QStringLiteral("percentText"))), percent);
+    QCOMPARE(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))), marked);
     QCOMPARE(r->property("color").value<QColor>().alpha() > 0, marked);
     f.saveShot(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-")).replace(QLatin1Char(' '), QLatin1Char('-')));
 }
@@ -465,7 +381,7 @@ void TestModelSettingsView::percentOfAFraction()
     Fixture f;
     QQuickItem* tab = f.show();
     QVERIFY(tab);
-    QVERIFY(click(child(group(tab, QStringLiteral("tiny")), QStringLiteral("groupLabel"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, QStringLiteral("tiny")), QStringLiteral("groupLabel"))));
     QTRY_VERIFY(row(tab, QStringLiteral("tiny-q5_1")));
     QVariant result;
     QVERIFY(QMetaObject::invokeMethod(row(tab, QStringLiteral("tiny-q5_1")), "percent", Q_RETURN_ARG(QVariant, result),
@@ -480,34 +396,34 @@ void TestModelSettingsView::downloadSelectAndDeleteReachTheModelService()
     f.serve(id, {200, QByteArray(64 * 1024, 'm'), true, -1, 16 * 1024, 20});
     QQuickItem* tab = f.show();
     QVERIFY(tab);
-    QVERIFY(click(child(group(tab, QStringLiteral("base")), QStringLiteral("groupLabel"))));
-    QTRY_VERIFY(shown(row(tab, id)));
+    QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, QStringLiteral("base")), QStringLiteral("groupLabel"))));
+    QTRY_VERIFY(ViewHarness::isShown(row(tab, id)));
     QQuickItem* r = row(tab, id);
 
-    QVERIFY(click(child(r, QStringLiteral("downloadButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("downloadButton"))));
     QCOMPARE(f.manager()->stateOf(id), QStringLiteral("downloading"));
     QCOMPARE(shownAction(r), QStringLiteral("progress"));
     QVERIFY(f.settle(id));
     QCOMPARE(f.manager()->stateOf(id), QStringLiteral("downloaded"));
     QVERIFY(QFile::exists(f.modelFile(id)));
     QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
-    QVERIFY(!shown(child(r, QStringLiteral("selectedMark"))));
+    QVERIFY(!ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))));
 
     // Select loads the model and the selected mark moves to this row.
-    QVERIFY(click(child(r, QStringLiteral("selectButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
     QTRY_COMPARE(f.manager()->selectedModelId(), id);
     QVERIFY(f.manager()->isModelLoaded());
-    QTRY_VERIFY(shown(child(r, QStringLiteral("selectedMark"))));
-    QVERIFY(!shown(child(r, QStringLiteral("selectButton"))));
-    QVERIFY(shown(child(r, QStringLiteral("deleteButton"))));
+    QTRY_VERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))));
+    QVERIFY(!ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectButton"))));
+    QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("deleteButton"))));
     f.saveShot(QStringLiteral("selected"));
 
     // Delete removes the file at once; the model stays selected and the row offers the download again.
-    QVERIFY(click(child(r, QStringLiteral("deleteButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("deleteButton"))));
     QVERIFY(!QFile::exists(f.modelFile(id)));
     QCOMPARE(f.manager()->stateOf(id), QStringLiteral("notDownloaded"));
     QTRY_COMPARE(shownAction(r), QStringLiteral("downloadButton"));
-    QVERIFY(shown(child(r, QStringLiteral("selectedMark"))));
+    QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))));
     QCOMPARE(f.manager()->selectedModelId(), id);
 }
 
@@ -519,14 +435,14 @@ void TestModelSettingsView::retryStartsTheFailedDownloadAgain()
     QVERIFY(f.settle(id));
     QQuickItem* tab = f.show();
     QVERIFY(tab);
-    QVERIFY(click(child(group(tab, QStringLiteral("tiny")), QStringLiteral("groupLabel"))));
-    QTRY_VERIFY(shown(row(tab, id)));
+    QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, QStringLiteral("tiny")), QStringLiteral("groupLabel"))));
+    QTRY_VERIFY(ViewHarness::isShown(row(tab, id)));
     QQuickItem* r = row(tab, id);
     QCOMPARE(shownAction(r), QStringLiteral("retryButton"));
-    QVERIFY(shown(child(r, QStringLiteral("englishBadge"))));
+    QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("englishBadge"))));
 
     f.serve(id, {200, QByteArray(8 * 1024, 'm')});
-    QVERIFY(click(child(r, QStringLiteral("retryButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("retryButton"))));
     QVERIFY(f.settle(id));
     QCOMPARE(f.manager()->stateOf(id), QStringLiteral("downloaded"));
     QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
@@ -541,18 +457,18 @@ void TestModelSettingsView::aFailedSelectLeavesTheSelectionWhereItWas()
     f.manager()->refreshModelStates();
     QQuickItem* tab = f.show();
     QVERIFY(tab);
-    QVERIFY(click(child(group(tab, QStringLiteral("tiny")), QStringLiteral("groupLabel"))));
-    QTRY_VERIFY(shown(row(tab, id)));
+    QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, QStringLiteral("tiny")), QStringLiteral("groupLabel"))));
+    QTRY_VERIFY(ViewHarness::isShown(row(tab, id)));
     QQuickItem* r = row(tab, id);
 
     // Two presses start two loads; both fail without a trace in the tab.
-    QVERIFY(click(child(r, QStringLiteral("selectButton"))));
-    QVERIFY(click(child(r, QStringLiteral("selectButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
     QTest::qWait(200);
     QCOMPARE(f.manager()->selectedModelId(), QStringLiteral("small-q8_0"));
     QVERIFY(!f.manager()->isModelLoaded());
-    QVERIFY(shown(child(r, QStringLiteral("selectButton"))));
-    QVERIFY(!shown(child(r, QStringLiteral("selectedMark"))));
+    QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectButton"))));
+    QVERIFY(!ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))));
 }
 
 void TestModelSettingsView::presetMenusSplitTheCatalogByDownloadState_data()
@@ -592,19 +508,19 @@ void TestModelSettingsView::presetMenusSplitTheCatalogByDownloadState()
 
     for (const QString& preset : QStringList{"Small", "Medium", "Large"}) {
         QQuickItem* p = presetRow(tab, preset);
-        QVERIFY(click(child(p, QStringLiteral("menuButton"))));
-        QQuickItem* empty = child(p, QStringLiteral("noModelsEntry"));
+        QVERIFY(ViewHarness::click(ViewHarness::find(p, QStringLiteral("menuButton"))));
+        QQuickItem* empty = ViewHarness::find(p, QStringLiteral("noModelsEntry"));
         QTRY_COMPARE(empty->isVisible(), downloaded.isEmpty());
-        QCOMPARE(child(p, QStringLiteral("downloadedHeader"))->isVisible(), !downloaded.isEmpty());
-        QVERIFY(child(p, QStringLiteral("notDownloadedHeader"))->isVisible());
+        QCOMPARE(ViewHarness::find(p, QStringLiteral("downloadedHeader"))->isVisible(), !downloaded.isEmpty());
+        QVERIFY(ViewHarness::find(p, QStringLiteral("notDownloadedHeader"))->isVisible());
         QCOMPARE(menuEntries(p, QStringLiteral("assign_")), expectedDownloaded);
         QCOMPARE(menuEntries(p, QStringLiteral("pending_")), expectedPending);
         if (room) {
-            QCOMPARE(textOf(child(p, QStringLiteral("pending_large-v2"))), QStringLiteral("Large V2 \u2022 3.0 GB"));
+            QCOMPARE(ViewHarness::textOf(ViewHarness::find(p, QStringLiteral("pending_large-v2"))), QStringLiteral("Large V2 \u2022 3.0 GB"));
         }
         if (preset == QLatin1String("Medium"))
             f.saveShot(QStringLiteral("menu-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
-        QVERIFY(click(child(p, QStringLiteral("menuButton"))));
+        QVERIFY(ViewHarness::click(ViewHarness::find(p, QStringLiteral("menuButton"))));
         QTRY_VERIFY(!p->findChild<QObject*>(QStringLiteral("presetMenu"))->property("visible").toBool());
     }
 }
@@ -633,19 +549,19 @@ void TestModelSettingsView::presetLabelsReadTheAssignments()
     QQuickItem* tab = f.show();
     QVERIFY(tab);
 
-    QCOMPARE(textOf(child(presetRow(tab, QStringLiteral("Small")), QStringLiteral("menuLabel"))), QStringLiteral("Base"));
-    QCOMPARE(textOf(child(presetRow(tab, QStringLiteral("Medium")), QStringLiteral("menuLabel"))), QStringLiteral("Small Q8"));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(presetRow(tab, QStringLiteral("Small")), QStringLiteral("menuLabel"))), QStringLiteral("Base"));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(presetRow(tab, QStringLiteral("Medium")), QStringLiteral("menuLabel"))), QStringLiteral("Small Q8"));
     QQuickItem* large = presetRow(tab, QStringLiteral("Large"));
-    QCOMPARE(textOf(child(large, QStringLiteral("menuLabel"))), largeLabel);
-    QCOMPARE(textOf(child(large, QStringLiteral("presetTrait"))), QStringLiteral("Accurate"));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(large, QStringLiteral("menuLabel"))), largeLabel);
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(large, QStringLiteral("presetTrait"))), QStringLiteral("Accurate"));
 
     // The menu marks the assigned entry among the downloaded ones, and none for an id it does not know.
-    QVERIFY(click(child(large, QStringLiteral("menuButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(large, QStringLiteral("menuButton"))));
     QStringList marked;
     for (const QString& id : QStringList{"small", "large-v3-turbo"}) {
-        QQuickItem* entry = child(large, QStringLiteral("assign_") + id);
+        QQuickItem* entry = ViewHarness::find(large, QStringLiteral("assign_") + id);
         QVERIFY(entry);
-        if (child(entry, QStringLiteral("assignedMark"))->isVisible())
+        if (ViewHarness::find(entry, QStringLiteral("assignedMark"))->isVisible())
             marked.append(id);
     }
     const QString expected = assignedToLarge.isEmpty() ? QStringLiteral("small") : assignedToLarge;
@@ -664,17 +580,17 @@ void TestModelSettingsView::choosingAModelAssignsItToThatPresetOnly()
     f.defaults.clearWriteCounts();
 
     QQuickItem* medium = presetRow(tab, QStringLiteral("Medium"));
-    QVERIFY(click(child(medium, QStringLiteral("menuButton"))));
-    QVERIFY(click(child(medium, QStringLiteral("assign_medium-q5_0"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(medium, QStringLiteral("menuButton"))));
+    QVERIFY(ViewHarness::click(ViewHarness::find(medium, QStringLiteral("assign_medium-q5_0"))));
 
     QCOMPARE(f.appState->modelId(ModelPreset::medium), QStringLiteral("medium-q5_0"));
     QCOMPARE(f.defaults.writeCount(QStringLiteral("parlova.presetMappings")), 1);
     QCOMPARE(f.defaults.object(QStringLiteral("parlova.presetMappings")).toMap().value(QStringLiteral("Medium")).toString(),
              QStringLiteral("medium-q5_0"));
     QTRY_VERIFY(!medium->findChild<QObject*>(QStringLiteral("presetMenu"))->property("visible").toBool());
-    QCOMPARE(textOf(child(medium, QStringLiteral("menuLabel"))), QStringLiteral("Medium Q5"));
-    QCOMPARE(textOf(child(presetRow(tab, QStringLiteral("Small")), QStringLiteral("menuLabel"))), QStringLiteral("Base"));
-    QCOMPARE(textOf(child(presetRow(tab, QStringLiteral("Large")), QStringLiteral("menuLabel"))), QStringLiteral("Small"));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(medium, QStringLiteral("menuLabel"))), QStringLiteral("Medium Q5"));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(presetRow(tab, QStringLiteral("Small")), QStringLiteral("menuLabel"))), QStringLiteral("Base"));
+    QCOMPARE(ViewHarness::textOf(ViewHarness::find(presetRow(tab, QStringLiteral("Large")), QStringLiteral("menuLabel"))), QStringLiteral("Small"));
 
     // Nothing is loaded or downloaded, and the panel's preset stays.
     QCOMPARE(f.appState->selectedModelRawValue(), selectedPreset);
@@ -683,9 +599,9 @@ void TestModelSettingsView::choosingAModelAssignsItToThatPresetOnly()
     QCOMPARE(f.manager()->stateOf(QStringLiteral("small-q8_0")), QStringLiteral("notDownloaded"));
 
     // The menu opened again marks the new assignment.
-    QVERIFY(click(child(medium, QStringLiteral("menuButton"))));
-    QTRY_VERIFY(child(child(medium, QStringLiteral("assign_medium-q5_0")), QStringLiteral("assignedMark"))->isVisible());
-    QVERIFY(!child(child(medium, QStringLiteral("assign_base")), QStringLiteral("assignedMark"))->isVisible());
+    QVERIFY(ViewHarness::click(ViewHarness::find(medium, QStringLiteral("menuButton"))));
+    QTRY_VERIFY(ViewHarness::find(ViewHarness::find(medium, QStringLiteral("assign_medium-q5_0")), QStringLiteral("assignedMark"))->isVisible());
+    QVERIFY(!ViewHarness::find(ViewHarness::find(medium, QStringLiteral("assign_base")), QStringLiteral("assignedMark"))->isVisible());
 }
 
 QTEST_MAIN(TestModelSettingsView)

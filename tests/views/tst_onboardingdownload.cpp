@@ -51,7 +51,7 @@ QString TestOnboardingDownload::shownView() const
 {
     QStringList shown;
     for (const char* name : {"readyView", "downloadingView", "idleView"}) {
-        if (h->find(QString::fromLatin1(name)))
+        if (h->findVisible(QString::fromLatin1(name)))
             shown.append(QString::fromLatin1(name));
     }
     return shown.size() == 1 ? shown.first() : shown.join(QLatin1Char('+'));
@@ -90,7 +90,7 @@ void TestOnboardingDownload::downloadNowStartsAtOnceAndTheAutomaticStartThenDoes
 {
     h->serve(OnboardingHarness::mediumModelId, OnboardingHarness::slowBody(0.3));
     QVERIFY(h->show(QStringLiteral("ModelDownloadStepView")));
-    h->click(QStringLiteral("downloadButton"));
+    QVERIFY(h->click(QStringLiteral("downloadButton")));
     QVERIFY(h->appState->isDownloadingModel());
     QCOMPARE(shownView(), QStringLiteral("downloadingView"));
     QCOMPARE(h->appState->findChildren<ModelDownloadWatcher*>().size(), 1);
@@ -121,7 +121,7 @@ void TestOnboardingDownload::aFailureIsLoggedAndDownloadNowRetries()
     // The retry starts from 0% with a new watcher, and this time succeeds.
     h->appState->setDownloadProgress(0.7);
     h->serve(OnboardingHarness::mediumModelId, OnboardingHarness::slowBody(0.5));
-    h->click(QStringLiteral("downloadButton"));
+    QVERIFY(h->click(QStringLiteral("downloadButton")));
     QCOMPARE(h->appState->downloadProgress(), 0.0);
     QCOMPARE(h->text(QStringLiteral("percentText")), QStringLiteral("0%"));
     QCOMPARE(h->appState->findChildren<ModelDownloadWatcher*>().size(), 1);
@@ -191,7 +191,7 @@ void TestOnboardingDownload::continueIsDisabledOnlyWhileTheDownloadRuns()
     h->serve(OnboardingHarness::mediumModelId, OnboardingHarness::slowBody(1.0));
     QVERIFY(h->show(QStringLiteral("OnboardingView")));
     h->root()->setProperty("currentStep", 2);
-    QQuickItem* forward = h->find(QStringLiteral("forwardButton"));
+    QQuickItem* forward = h->findVisible(QStringLiteral("forwardButton"));
     QVERIFY(forward->isEnabled()); // before the automatic start
     QTRY_VERIFY_WITH_TIMEOUT(h->appState->isDownloadingModel(), 1000);
     QVERIFY(!forward->isEnabled());
@@ -222,11 +222,11 @@ void TestOnboardingDownload::percentText()
     // A download that never ends (an id the service ignores) keeps the downloading view.
     h->appState->setModelId(QStringLiteral("no-such-model"), ModelPreset::medium);
     QVERIFY(h->show(QStringLiteral("ModelDownloadStepView")));
-    h->click(QStringLiteral("downloadButton"));
+    QVERIFY(h->click(QStringLiteral("downloadButton")));
     QCOMPARE(shownView(), QStringLiteral("downloadingView"));
     h->appState->setDownloadProgress(progress);
     QCOMPARE(h->text(QStringLiteral("percentText")), text);
-    QCOMPARE(h->find(QStringLiteral("progressBar"))->property("value").toDouble(), bar);
+    QCOMPARE(h->findVisible(QStringLiteral("progressBar"))->property("value").toDouble(), bar);
 }
 
 QTEST_MAIN(TestOnboardingDownload)

@@ -88,7 +88,7 @@ int TestOnboardingView::reachedCapsules() const
 {
     int reached = 0;
     for (int i = 0; i < 6; ++i) {
-        QQuickItem* capsule = h->find(QStringLiteral("capsule%1").arg(i));
+        QQuickItem* capsule = h->findVisible(QStringLiteral("capsule%1").arg(i));
         if (capsule && capsule->property("reached").toBool())
             ++reached;
     }
@@ -117,15 +117,15 @@ void TestOnboardingView::buttonsAndCapsulesPerStep()
 
     h->microphone.setAuthorized(true);
     goTo(step);
-    QCOMPARE(h->find(QStringLiteral("backButton")) != nullptr, back);
+    QCOMPARE(h->findVisible(QStringLiteral("backButton")) != nullptr, back);
     QCOMPARE(h->text(QStringLiteral("forwardButton")), forward);
-    QVERIFY(h->find(QStringLiteral("forwardButton"))->isEnabled());
+    QVERIFY(h->findVisible(QStringLiteral("forwardButton"))->isEnabled());
 
     // The first step + 1 capsules in the accent colour, the rest faded.
     QCOMPARE(reachedCapsules(), step + 1);
     const QColor accent(QStringLiteral("#007aff"));
     for (int i = 0; i < 6; ++i) {
-        QQuickItem* capsule = h->find(QStringLiteral("capsule%1").arg(i));
+        QQuickItem* capsule = h->findVisible(QStringLiteral("capsule%1").arg(i));
         QVERIFY(capsule);
         if (i <= step)
             QTRY_COMPARE(capsule->property("color").value<QColor>(), accent);
@@ -133,7 +133,7 @@ void TestOnboardingView::buttonsAndCapsulesPerStep()
             QTRY_COMPARE(capsule->property("color").value<QColor>().alphaF() < 0.5, true);
     }
     // The capsules share the row equally.
-    QCOMPARE(h->find(QStringLiteral("capsule0"))->width(), h->find(QStringLiteral("capsule5"))->width());
+    QCOMPARE(h->findVisible(QStringLiteral("capsule0"))->width(), h->findVisible(QStringLiteral("capsule5"))->width());
 }
 
 void TestOnboardingView::continueFollowsTheFlags_data()
@@ -173,7 +173,7 @@ void TestOnboardingView::continueFollowsTheFlags()
     goTo(step);
     h->appState->setHasMicrophonePermission(microphone);
     h->appState->setHasAccessibilityPermission(accessibility);
-    QQuickItem* forward = h->find(QStringLiteral("forwardButton"));
+    QQuickItem* forward = h->findVisible(QStringLiteral("forwardButton"));
     QCOMPARE(forward->isEnabled(), enabled);
 
     // It follows the flags as they change, with no other action.
@@ -196,17 +196,17 @@ void TestOnboardingView::walkingForwardAndBackStopsAtBothEnds()
     for (int step = welcome; step < done; ++step) {
         QCOMPARE(h->currentStep(), step);
         QCOMPARE(h->text(QStringLiteral("forwardButton")), forwardTitles[step]);
-        h->click(QStringLiteral("forwardButton"));
+        QVERIFY(h->click(QStringLiteral("forwardButton")));
     }
     QCOMPARE(h->currentStep(), int(done));
     QCOMPARE(h->text(QStringLiteral("forwardButton")), QStringLiteral("Get Started"));
 
     for (int step = done; step > welcome; --step) {
         QCOMPARE(h->currentStep(), step);
-        h->click(QStringLiteral("backButton"));
+        QVERIFY(h->click(QStringLiteral("backButton")));
     }
     QCOMPARE(h->currentStep(), int(welcome));
-    QVERIFY(!h->find(QStringLiteral("backButton")));
+    QVERIFY(!h->findVisible(QStringLiteral("backButton")));
     QCOMPARE(dismissed.count(), 0);
     QVERIFY(!h->appState->hasCompletedOnboarding());
 }
@@ -214,10 +214,10 @@ void TestOnboardingView::walkingForwardAndBackStopsAtBothEnds()
 void TestOnboardingView::getStartedCompletesOnboardingAndClosesTheWindow()
 {
     // The real window of the scene: "Get Started" hides it.
-    h->view.reset();
+    h->close();
     SceneWindow scene(QStringLiteral("onboarding"), QStringLiteral("Welcome to Parlova"),
                       QUrl(QStringLiteral("qrc:/Parlova/Views/Onboarding/OnboardingView.qml")), *h->appState,
-                      h->engine);
+                      h->engine());
     scene.show();
     QVERIFY(scene.isVisible());
     QCOMPARE(scene.window()->size(), QSize(500, 580));
@@ -227,7 +227,7 @@ void TestOnboardingView::getStartedCompletesOnboardingAndClosesTheWindow()
     root->setProperty("currentStep", int(done));
 
     h->defaults.clearWriteCounts();
-    QQuickItem* forward = h->findIn(root, QStringLiteral("forwardButton"));
+    QQuickItem* forward = h->findVisible(root, QStringLiteral("forwardButton"));
     QVERIFY(forward);
     QCOMPARE(forward->property("text").toString(), QStringLiteral("Get Started"));
     const QPointF centre = forward->mapToScene(QPointF(forward->width() / 2, forward->height() / 2));
@@ -245,16 +245,16 @@ void TestOnboardingView::thePermissionsStepReadsBothFlagsEachTimeItIsShown()
 {
     h->microphone.setAuthorized(true);
     h->accessibility.trusted = false;
-    h->click(QStringLiteral("forwardButton"));
+    QVERIFY(h->click(QStringLiteral("forwardButton")));
     QCOMPARE(h->currentStep(), int(permissions));
     QVERIFY(h->appState->hasMicrophonePermission());
     QVERIFY(!h->appState->hasAccessibilityPermission());
-    QVERIFY(h->findIn(h->find(QStringLiteral("microphoneCard")), QStringLiteral("grantedMark")));
-    QVERIFY(!h->findIn(h->find(QStringLiteral("microphoneCard")), QStringLiteral("enableButton")));
-    QVERIFY(h->findIn(h->find(QStringLiteral("accessibilityCard")), QStringLiteral("enableButton")));
+    QVERIFY(h->findVisible(h->findVisible(QStringLiteral("microphoneCard")), QStringLiteral("grantedMark")));
+    QVERIFY(!h->findVisible(h->findVisible(QStringLiteral("microphoneCard")), QStringLiteral("enableButton")));
+    QVERIFY(h->findVisible(h->findVisible(QStringLiteral("accessibilityCard")), QStringLiteral("enableButton")));
     // Both cards carry the badge, granted or not.
-    QVERIFY(h->findIn(h->find(QStringLiteral("microphoneCard")), QStringLiteral("requiredBadge")));
-    QVERIFY(h->findIn(h->find(QStringLiteral("accessibilityCard")), QStringLiteral("requiredBadge")));
+    QVERIFY(h->findVisible(h->findVisible(QStringLiteral("microphoneCard")), QStringLiteral("requiredBadge")));
+    QVERIFY(h->findVisible(h->findVisible(QStringLiteral("accessibilityCard")), QStringLiteral("requiredBadge")));
 
     // Changes in the system while the step is shown are not seen...
     h->accessibility.trusted = true;
@@ -264,14 +264,14 @@ void TestOnboardingView::thePermissionsStepReadsBothFlagsEachTimeItIsShown()
     QVERIFY(h->appState->hasMicrophonePermission());
 
     // ...until the step comes on screen again.
-    h->click(QStringLiteral("forwardButton"));
+    QVERIFY(h->click(QStringLiteral("forwardButton")));
     QCOMPARE(h->currentStep(), int(modelDownload));
-    h->click(QStringLiteral("backButton"));
+    QVERIFY(h->click(QStringLiteral("backButton")));
     QCOMPARE(h->currentStep(), int(permissions));
     QVERIFY(h->appState->hasAccessibilityPermission());
     QVERIFY(!h->appState->hasMicrophonePermission());
-    QVERIFY(!h->find(QStringLiteral("forwardButton"))->isEnabled());
-    QVERIFY(h->findIn(h->find(QStringLiteral("accessibilityCard")), QStringLiteral("grantedMark")));
+    QVERIFY(!h->findVisible(QStringLiteral("forwardButton"))->isEnabled());
+    QVERIFY(h->findVisible(h->findVisible(QStringLiteral("accessibilityCard")), QStringLiteral("grantedMark")));
 }
 
 void TestOnboardingView::theMicrophoneAnswerReachesTheFlagOnTheMainLoop_data()
@@ -287,26 +287,26 @@ void TestOnboardingView::theMicrophoneAnswerReachesTheFlagOnTheMainLoop()
     h->microphone.setAuthorized(false);
     h->microphone.setGrantsRequests(grants);
     goTo(permissions);
-    QVERIFY(!h->find(QStringLiteral("forwardButton"))->isEnabled());
+    QVERIFY(!h->findVisible(QStringLiteral("forwardButton"))->isEnabled());
 
     QSignalSpy changed(h->appState.get(), &AppState::hasMicrophonePermissionChanged);
-    h->click(h->findIn(h->find(QStringLiteral("microphoneCard")), QStringLiteral("enableButton")));
+    QVERIFY(h->click(h->findVisible(h->findVisible(QStringLiteral("microphoneCard")), QStringLiteral("enableButton"))));
     QCOMPARE(h->microphone.requestCount(), 1);
     QTRY_COMPARE(h->appState->hasMicrophonePermission(), grants);
-    QCOMPARE(h->find(QStringLiteral("forwardButton"))->isEnabled(), grants);
-    QQuickItem* card = h->find(QStringLiteral("microphoneCard"));
-    QCOMPARE(h->findIn(card, QStringLiteral("grantedMark")) != nullptr, grants);
-    QCOMPARE(h->findIn(card, QStringLiteral("enableButton")) != nullptr, !grants);
-    QCOMPARE(h->findIn(card, QStringLiteral("icon"))->property("color").value<QColor>(),
+    QCOMPARE(h->findVisible(QStringLiteral("forwardButton"))->isEnabled(), grants);
+    QQuickItem* card = h->findVisible(QStringLiteral("microphoneCard"));
+    QCOMPARE(h->findVisible(card, QStringLiteral("grantedMark")) != nullptr, grants);
+    QCOMPARE(h->findVisible(card, QStringLiteral("enableButton")) != nullptr, !grants);
+    QCOMPARE(h->findVisible(card, QStringLiteral("icon"))->property("color").value<QColor>(),
              QColor(grants ? QStringLiteral("#34c759") : QStringLiteral("#007aff")));
 
     // A refused request can be made again, and takes the new answer.
     if (!grants) {
         h->microphone.setGrantsRequests(true);
-        h->click(h->findIn(card, QStringLiteral("enableButton")));
+        QVERIFY(h->click(h->findVisible(card, QStringLiteral("enableButton"))));
         QCOMPARE(h->microphone.requestCount(), 2);
         QTRY_VERIFY(h->appState->hasMicrophonePermission());
-        QVERIFY(h->find(QStringLiteral("forwardButton"))->isEnabled());
+        QVERIFY(h->findVisible(QStringLiteral("forwardButton"))->isEnabled());
     }
 }
 
@@ -330,7 +330,7 @@ void TestOnboardingView::anAnswerFromAnotherThreadIsStoredOnTheMainThread()
     // An answer that comes after the state has gone is dropped.
     permissions.requestMicrophonePermission();
     microphone.join();
-    h->view.reset();
+    h->close();
     h->appState.reset();
     QCoreApplication::processEvents();
     OnboardingPermissions::setServices(&h->microphone, &h->accessibility);
@@ -340,16 +340,16 @@ void TestOnboardingView::eachTrustRequestPollsUntilTrustedThenStops()
 {
     h->accessibility.trusted = false;
     goTo(permissions);
-    QQuickItem* card = h->find(QStringLiteral("accessibilityCard"));
-    h->click(h->findIn(card, QStringLiteral("enableButton")));
-    h->click(h->findIn(card, QStringLiteral("enableButton")));
+    QQuickItem* card = h->findVisible(QStringLiteral("accessibilityCard"));
+    QVERIFY(h->click(h->findVisible(card, QStringLiteral("enableButton"))));
+    QVERIFY(h->click(h->findVisible(card, QStringLiteral("enableButton"))));
     QCOMPARE(h->accessibility.trustRequests, 2);
     QCOMPARE(h->appState->findChildren<AccessibilityTrustPoll*>().size(), 2);
 
     // Untrusted, the polls keep going, also after the step has gone.
     QTest::qWait(1300);
     QVERIFY(!h->appState->hasAccessibilityPermission());
-    h->click(QStringLiteral("backButton"));
+    QVERIFY(h->click(QStringLiteral("backButton")));
     QCOMPARE(h->currentStep(), int(welcome));
     QCOMPARE(h->appState->findChildren<AccessibilityTrustPoll*>().size(), 2);
 

@@ -29,7 +29,8 @@ private slots:
 
 private:
     void show();
-    QQuickItem* item(const QString& name, QQuickItem* under = nullptr) const { return m_harness->find(name, under); }
+    QQuickItem* item(const QString& name) const { return m_harness->find(name); }
+    static QQuickItem* item(const QString& name, const QQuickItem* under) { return ViewHarness::find(under, name); }
 
     std::unique_ptr<MemoryUserDefaults> m_defaults;
     std::unique_ptr<AppState> m_appState;
@@ -94,9 +95,9 @@ void TestPrivacySettingsView::permissionRows()
 void TestPrivacySettingsView::enableOpensTheRowsPrivacyPage()
 {
     show();
-    m_harness->click(item(QStringLiteral("enableButton"), item(QStringLiteral("accessibilityRow"))));
+    QVERIFY(m_harness->click(item(QStringLiteral("enableButton"), item(QStringLiteral("accessibilityRow")))));
     QCOMPARE(m_settings.openedAnchors(), QStringList{"Privacy_Accessibility"});
-    m_harness->click(item(QStringLiteral("enableButton"), item(QStringLiteral("microphoneRow"))));
+    QVERIFY(m_harness->click(item(QStringLiteral("enableButton"), item(QStringLiteral("microphoneRow")))));
     QCOMPARE(m_settings.openedAnchors(), (QStringList{"Privacy_Accessibility", "Privacy_Microphone"}));
 
     // Opening the settings grants nothing: the flags and the rows stay as they were.
@@ -122,7 +123,7 @@ void TestPrivacySettingsView::clearingTheHistory()
     show();
     m_defaults->clearWriteCounts();
     QSignalSpy changes(m_appState.get(), &AppState::transcriptionHistoryChanged);
-    m_harness->click(item(QStringLiteral("clearHistoryButton")));
+    QVERIFY(m_harness->click(item(QStringLiteral("clearHistoryButton"))));
 
     // Cleared at once, without asking, also when there was nothing to clear.
     QCOMPARE(changes.count(), 1);

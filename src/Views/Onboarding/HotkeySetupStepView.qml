@@ -25,25 +25,15 @@ Item {
         spacing: 16
 
         // The keyboard symbol, painted with a purple to blue gradient from its top-leading corner.
-        Canvas {
-            id: keyboardSymbol
+        GradientSymbol {
             objectName: "keyboardSymbol"
             Layout.alignment: Qt.AlignHCenter
-            implicitWidth: 56
-            implicitHeight: 56
-            readonly property string glyph: SymbolImage.text("keyboard")
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const gradient = ctx.createLinearGradient(0, 0, width, height)
-                gradient.addColorStop(0, "#af52de")
-                gradient.addColorStop(1, "#007aff")
-                ctx.fillStyle = gradient
-                ctx.font = "50px \"" + SymbolImage.fontFamily + "\""
-                ctx.textAlign = "center"
-                ctx.textBaseline = "middle"
-                ctx.fillText(glyph, width / 2, height / 2)
-            }
+            Layout.preferredWidth: 56
+            Layout.preferredHeight: 56
+            name: "keyboard"
+            size: 50
+            startColor: "#af52de"
+            endColor: "#007aff"
         }
 
         Text {

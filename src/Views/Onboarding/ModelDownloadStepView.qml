@@ -150,7 +150,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        OnboardingButton {
+        BorderedButton {
             objectName: "downloadButton"
             Layout.fillWidth: true
             Layout.leftMargin: 40

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Parlova
+// The shared views one folder up (BorderedButton), which the module import does not reach from here.
+import ".."
 
 // The first-run window's content: a row of progress capsules, the current step and the Back and
 // Continue buttons. The step is the view's own and starts at the welcome step with every new
@@ -104,14 +106,14 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 30
-            OnboardingButton {
+            BorderedButton {
                 objectName: "backButton"
                 visible: onboarding.currentStep !== OnboardingView.Welcome
                 text: "Back"
                 onClicked: onboarding.goBack()
             }
             Item { Layout.fillWidth: true }
-            OnboardingButton {
+            BorderedButton {
                 objectName: "forwardButton"
                 prominent: true
                 text: onboarding.currentStep === OnboardingView.Done ? "Get Started" : "Continue"

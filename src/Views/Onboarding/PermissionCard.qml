@@ -81,7 +81,7 @@ Rectangle {
             size: 20
             color: card.green
         }
-        OnboardingButton {
+        BorderedButton {
             objectName: "enableButton"
             visible: !card.isGranted
             prominent: true
