@@ -26,39 +26,6 @@ ScrollView {
         function onLaunchAtLoginChanged() { view.setLaunchAtLogin(view.appState.launchAtLogin) }
     }
 
-    // A titled group of rows on a rounded card.
-    component FormSection: ColumnLayout {
-        id: section
-        property string title
-        default property alias rows: rowColumn.data
-
-        Layout.fillWidth: true
-        spacing: 6
-
-        Text {
-            Layout.leftMargin: 4
-            text: section.title
-            font.pixelSize: 13
-            font.bold: true
-            color: "#1d1d1f"
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: rowColumn.implicitHeight + 20
-            radius: 6
-            color: "#ffffff"
-            border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.1)
-
-            ColumnLayout {
-                id: rowColumn
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 10
-            }
-        }
-    }
-
     component RowTitle: Text {
         Layout.fillWidth: true
         font.pixelSize: 13
@@ -124,7 +91,7 @@ ScrollView {
 
         Item { implicitHeight: 4 }
 
-        FormSection {
+        GroupedFormSection {
             title: qsTr("Hotkey")
 
             RowLayout {
@@ -176,7 +143,7 @@ ScrollView {
             }
         }
 
-        FormSection {
+        GroupedFormSection {
             title: qsTr("Language")
 
             RowLayout {
@@ -211,7 +178,7 @@ ScrollView {
             }
         }
 
-        FormSection {
+        GroupedFormSection {
             title: qsTr("Behavior")
 
             SettingToggle { target: view.appState; setting: "playSounds"; title: qsTr("Play sounds") }
