@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the panel in each model state and the pill in each dictation state into one PNG,
 # offscreen: scripts/view-gallery.sh [build-dir] [out.png] [gallery.qml]
-# (tests/views/shots/SettingsTabsGallery.qml shows the settings tabs, ModelTabGallery.qml the Model tab)
+# (tests/views/shots/SettingsTabsGallery.qml shows the settings tabs, ModelTabGallery.qml the Model tab,
+# OnboardingGallery.qml the onboarding window at every step)
 set -euo pipefail
 build=${1:-build}
 out=${2:-$build/view-gallery.png}
