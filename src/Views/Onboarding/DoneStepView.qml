@@ -60,7 +60,7 @@ Item {
             }
             Row {
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 6
+                spacing: 8
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "waveform"

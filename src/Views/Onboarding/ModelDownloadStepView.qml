@@ -158,22 +158,26 @@ Item {
             prominent: true
             controlSize: "large"
             text: "Download Now"
-            contentItem: Row {
-                spacing: 6
-                Item { width: (parent.width - downloadIcon.width - downloadLabel.width - 6) / 2; height: 1 }
-                Symbol {
-                    id: downloadIcon
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "arrow.down.circle"
-                    size: 16
-                    color: "white"
-                }
-                Text {
-                    id: downloadLabel
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Download Now"
-                    font.pixelSize: 15
-                    color: "white"
+            // The symbol and the title, centred across the whole width of the button.
+            contentItem: Item {
+                implicitWidth: downloadLabelRow.implicitWidth
+                implicitHeight: downloadLabelRow.implicitHeight
+                Row {
+                    id: downloadLabelRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "arrow.down.circle"
+                        size: 16
+                        color: "white"
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Download Now"
+                        font.pixelSize: 15
+                        color: "white"
+                    }
                 }
             }
             onClicked: download.startDownload()

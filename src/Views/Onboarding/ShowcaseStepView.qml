@@ -90,7 +90,7 @@ Item {
             Row {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 4
-                spacing: 6
+                spacing: 8
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "sparkles"
