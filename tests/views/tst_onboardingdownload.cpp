@@ -206,8 +206,8 @@ void TestOnboardingDownload::percentText_data()
     QTest::addColumn<double>("bar");
 
     QTest::newRow("start") << 0.0 << "0%" << 0.0;
-    QTest::newRow("truncated") << 0.4567 << "45%" << 0.45;
-    QTest::newRow("just under") << 0.999 << "99%" << 0.99;
+    QTest::newRow("truncated") << 0.4567 << "45%" << 0.4567;
+    QTest::newRow("just under") << 0.999 << "99%" << 0.999;
     QTest::newRow("complete") << 1.0 << "100%" << 1.0;
     QTest::newRow("past the end") << 1.7 << "100%" << 1.0;
     QTest::newRow("not a number") << qQNaN() << "0%" << 0.0;

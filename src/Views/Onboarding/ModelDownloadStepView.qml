@@ -16,13 +16,15 @@ Item {
 
     readonly property bool isReady: appState.downloadedModels.indexOf("Medium") >= 0
     readonly property bool isDownloading: appState.isDownloadingModel
-    // The progress as a whole percentage; a fraction outside 0 to 1 shows as its nearest end.
-    readonly property int percent: {
-        const fraction = appState.downloadProgress
-        if (!Number.isFinite(fraction))
+    // The progress fraction as the bar shows it: one outside 0 to 1 shows as its nearest end.
+    readonly property real fraction: {
+        const progress = appState.downloadProgress
+        if (!Number.isFinite(progress))
             return 0
-        return Math.trunc(Math.min(1, Math.max(0, fraction)) * 100)
+        return Math.min(1, Math.max(0, progress))
     }
+    // The progress as a whole percentage, cut toward zero.
+    readonly property int percent: Math.trunc(fraction * 100)
 
     implicitWidth: 400
     implicitHeight: 300
@@ -106,7 +108,7 @@ Item {
                 Layout.preferredWidth: 200
                 from: 0
                 to: 1
-                value: step.percent / 100
+                value: step.fraction
                 palette.highlight: "#007aff"
                 palette.dark: "#007aff"
             }
