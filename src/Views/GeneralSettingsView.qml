@@ -37,7 +37,7 @@ ScrollView {
     component Caption: Text {
         Layout.fillWidth: true
         Layout.topMargin: -6
-        font.pixelSize: 11
+        font.pixelSize: 10
         color: "#6e6e73"
         wrapMode: Text.WordWrap
     }
