@@ -67,7 +67,7 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Your transcription history will appear here"
-            font.pixelSize: 10
+            font.pixelSize: 11
             color: "#aeaeb2"
         }
     }
@@ -98,7 +98,7 @@ Item {
                 contentItem: Text {
                     id: clearLabel
                     text: clearButton.text
-                    font.pixelSize: 10
+                    font.pixelSize: 11
                     color: clearButton.pressed ? "#c4302b" : "#ff3b30"
                 }
             }
