@@ -37,7 +37,7 @@ ScrollView {
     component Caption: Text {
         Layout.fillWidth: true
         Layout.topMargin: -6
-        font.pixelSize: 10
+        font.pixelSize: 11
         color: "#6e6e73"
         wrapMode: Text.WordWrap
     }
