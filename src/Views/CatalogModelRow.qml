@@ -22,7 +22,9 @@ Rectangle {
     readonly property string modelState: modelStateEntry.state
     readonly property real progress: modelStateEntry.progress !== undefined ? modelStateEntry.progress : 0
 
-    // The progress as a whole percentage, truncated; a fraction that is not a finite number shows 0.
+    // The progress as a whole percentage, truncated. The fraction is held within 0 to 1 first: a
+    // server that reports no total or too small a one gives a fraction outside it, and a fraction
+    // that is not a finite number shows 0.
     function percent(fraction) {
         if (typeof fraction !== "number" || !Number.isFinite(fraction))
             return 0

@@ -98,7 +98,7 @@ Item {
                         Layout.fillWidth: true
                         text: "Words you add help Whisper recognize brand names, technical terms, and proper nouns."
                         wrapMode: Text.Wrap
-                        font.pixelSize: 10
+                        font.pixelSize: 11
                         color: view.secondaryText
                     }
                 }
@@ -148,7 +148,7 @@ Item {
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Add words above to improve recognition"
-                        font.pixelSize: 10
+                        font.pixelSize: 11
                         color: view.tertiaryText
                     }
                 }

@@ -19,10 +19,11 @@ ScrollView {
         LoginItemService.setLaunchAtLogin(enabled)
     }
 
-    // Follows changes only, so the value the tab opens with touches nothing.
+    // Follows changes only, and only while the tab is on screen (shown, in a shown window), so
+    // the value the tab opens with touches nothing.
     Connections {
         target: view.appState
-        enabled: view.visible
+        enabled: view.visible && view.Window.window !== null && view.Window.window.visible
         function onLaunchAtLoginChanged() { view.setLaunchAtLogin(view.appState.launchAtLogin) }
     }
 

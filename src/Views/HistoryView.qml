@@ -13,6 +13,35 @@ Item {
     readonly property var history: appState.transcriptionHistory
     readonly property bool isEmpty: history.length === 0
 
+    // The rows, one per entry and keyed by its id: an entry that stays in the history keeps its row
+    // (and the row its checkmark) when other entries come or go.
+    ListModel { id: rowEntries }
+
+    function syncRows() {
+        const ids = history.map(entry => String(entry.id))
+        for (let i = rowEntries.count - 1; i >= 0; --i) {
+            if (!ids.includes(rowEntries.get(i).entryId))
+                rowEntries.remove(i)
+        }
+        for (let i = 0; i < ids.length; ++i) {
+            let at = -1
+            for (let j = i; j < rowEntries.count && at < 0; ++j) {
+                if (rowEntries.get(j).entryId === ids[i])
+                    at = j
+            }
+            if (at > i)
+                rowEntries.move(at, i, 1)
+            else if (at < 0)
+                rowEntries.insert(i, { entryId: ids[i], entryText: history[i].text,
+                                       formattedTime: history[i].formattedTime })
+        }
+        if (rowEntries.count > ids.length)
+            rowEntries.remove(ids.length, rowEntries.count - ids.length)
+    }
+
+    onHistoryChanged: syncRows()
+    Component.onCompleted: syncRows()
+
     implicitWidth: 500
     implicitHeight: 400
 
@@ -38,7 +67,7 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Your transcription history will appear here"
-            font.pixelSize: 10
+            font.pixelSize: 11
             color: "#aeaeb2"
         }
     }
@@ -69,7 +98,7 @@ Item {
                 contentItem: Text {
                     id: clearLabel
                     text: clearButton.text
-                    font.pixelSize: 10
+                    font.pixelSize: 11
                     color: clearButton.pressed ? "#c4302b" : "#ff3b30"
                 }
             }
@@ -87,14 +116,16 @@ Item {
             topMargin: 16
             bottomMargin: 16
             boundsBehavior: Flickable.StopAtBounds
-            model: view.history
+            model: rowEntries
             ScrollBar.vertical: ScrollBar {}
 
             delegate: HistoryItemRow {
-                required property var modelData
+                required property string entryId
+                required property string entryText
+                required property string formattedTime
                 x: 16
                 width: rows.width - 32
-                item: modelData
+                item: ({ id: entryId, text: entryText, formattedTime: formattedTime })
             }
         }
     }

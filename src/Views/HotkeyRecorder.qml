@@ -32,7 +32,7 @@ AbstractButton {
         Row {
             id: label
             anchors.centerIn: parent
-            spacing: 6
+            spacing: 8
 
             Symbol {
                 id: pulsing

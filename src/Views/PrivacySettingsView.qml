@@ -121,7 +121,7 @@ Item {
                     topPadding: 4
                     text: "Parlova needs these permissions to function correctly."
                     wrapMode: Text.Wrap
-                    font.pixelSize: 10
+                    font.pixelSize: 11
                     color: "#6e6e73"
                 }
             }

@@ -40,6 +40,7 @@ private slots:
     void aLoginItemFailureIsLoggedAndTheToggleStays();
     void openingTheTabWithLaunchAtLoginOnMakesNoCall();
     void aChangeWhileAnotherTabIsShownMakesNoCall();
+    void aChangeWhileTheWindowIsClosedMakesNoCall();
 
 private:
     // Creates the state over the store as it stands now.
@@ -286,6 +287,22 @@ void TestGeneralSettingsView::aChangeWhileAnotherTabIsShownMakesNoCall()
     QCOMPARE(m_loginItem.calls(), QStringList());
 
     // Back on screen, the tab follows changes again.
+    m_appState->setLaunchAtLogin(false);
+    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("unregister")});
+}
+
+void TestGeneralSettingsView::aChangeWhileTheWindowIsClosedMakesNoCall()
+{
+    // Closing the settings window hides it; its views stay.
+    QVERIFY(open(settingsView, 400));
+    m_harness.window()->hide();
+    QTRY_VERIFY(!m_harness.window()->isVisible());
+
+    m_appState->setLaunchAtLogin(true);
+    m_harness.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_harness.window()));
+    QCOMPARE(m_loginItem.calls(), QStringList());
+
     m_appState->setLaunchAtLogin(false);
     QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("unregister")});
 }

@@ -30,6 +30,7 @@ private slots:
     void entriesAreListedNewestFirstAndFollowTheHistory();
     void copyPutsTheWholeTextOnThePasteboard();
     void theCheckmarkGoesBack1500MsAfterTheFirstCopy();
+    void aRowKeepsItsCheckmarkWhenANewEntryArrives();
     void clearAllEmptiesTheStoredHistory();
 
 private:
@@ -69,6 +70,8 @@ void TestHistoryView::show()
 QList<QQuickItem*> TestHistoryView::rows() const
 {
     QObject* list = item(QStringLiteral("historyRows"));
+    // Rows for entries that have just arrived are laid out on the next polish; lay them out now.
+    QMetaObject::invokeMethod(list, "forceLayout");
     QList<QQuickItem*> found;
     for (int i = 0; i < list->property("count").toInt(); ++i) {
         QQuickItem* row = nullptr;
@@ -168,6 +171,24 @@ void TestHistoryView::theCheckmarkGoesBack1500MsAfterTheFirstCopy()
     // The second copy's reset, when it comes, leaves the row as it is.
     QTest::qWait(1100);
     QVERIFY(!row->property("copied").toBool());
+}
+
+void TestHistoryView::aRowKeepsItsCheckmarkWhenANewEntryArrives()
+{
+    m_appState->addToHistory(QStringLiteral("older entry"));
+    show();
+    QQuickItem* copiedRow = rows().value(0);
+    QVERIFY(copiedRow);
+    QVERIFY(m_harness->click(item(QStringLiteral("copyButton"), copiedRow)));
+
+    // A dictation while the tab is open puts its entry above; the copied row is still the same row.
+    m_appState->addToHistory(QStringLiteral("newer entry"));
+    const QList<QQuickItem*> shown = rows();
+    QCOMPARE(texts(shown), (QStringList{"newer entry", "older entry"}));
+    QCOMPARE(shown[1], copiedRow);
+    QVERIFY(shown[1]->property("copied").toBool());
+    QVERIFY(!shown[0]->property("copied").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!copiedRow->property("copied").toBool(), 2500);
 }
 
 void TestHistoryView::clearAllEmptiesTheStoredHistory()

@@ -36,7 +36,7 @@ Item {
                 objectName: "cardIcon"
                 Layout.preferredWidth: 40
                 name: card.icon
-                size: 22
+                size: 20
                 color: card.isSelected ? "white" : card.secondaryColor
             }
 
