@@ -1,6 +1,8 @@
 // Parlova: dictation into any text field of the desktop.
 #include "AppDelegate.h"
 #include "Core/AppState.h"
+#include "Core/SerialExecutor.h"
+#include "Core/Recognizer.h"
 #include "ParlovaApp.h"
 #include "Platform/Platform.h"
 #include "Platform/TerminationSignals.h"
@@ -31,25 +33,32 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Parlova"));
     QApplication::setApplicationVersion(QStringLiteral(PARLOVA_VERSION));
 
-    AppDelegate delegate;
-    ParlovaApp scenes(delegate.appState());
+    int status = 0;
+    {
+        AppDelegate delegate;
+        ParlovaApp scenes(delegate.appState());
 
-    // Quit in the panel, SIGINT and SIGTERM all end the app the same way, once.
-    bool terminating = false;
-    const auto terminate = [&] {
-        if (terminating)
-            return;
-        terminating = true;
-        if (delegate.applicationShouldTerminate())
-            QCoreApplication::quit();
-    };
-    QObject::connect(&scenes, &ParlovaApp::terminateRequested, &app, terminate);
-    TerminationSignals* termination = createTerminationSignals(&app);
-    QObject::connect(termination, &TerminationSignals::terminationRequested, &app, terminate);
+        // Quit in the panel, SIGINT and SIGTERM all end the app the same way, once.
+        bool terminating = false;
+        const auto terminate = [&] {
+            if (terminating)
+                return;
+            terminating = true;
+            if (delegate.applicationShouldTerminate())
+                QCoreApplication::quit();
+        };
+        QObject::connect(&scenes, &ParlovaApp::terminateRequested, &app, terminate);
+        TerminationSignals* termination = createTerminationSignals(&app);
+        QObject::connect(termination, &TerminationSignals::terminationRequested, &app, terminate);
 
-    scenes.launch();
-    delegate.applicationDidFinishLaunching();
-    const int status = app.exec();
-    delegate.applicationWillTerminate();
+        scenes.launch();
+        delegate.applicationDidFinishLaunching();
+        status = app.exec();
+        delegate.applicationWillTerminate();
+    }
+    // A transcription still running at quit holds its engine on the engine's own thread: cut it
+    // short and let the thread end before the process takes down what it computes with.
+    Recognizer::abandonAll();
+    SerialExecutor::waitForAllWorkers(std::chrono::seconds(5));
     return status;
 }

@@ -24,4 +24,9 @@ public:
     virtual int run(const RecognizerParameters& parameters, const float* samples, int count) = 0;
     // The texts of the last run's segments in order, missing ones left out.
     virtual QStringList segmentTexts() const = 0;
+
+    // Cuts every run short, the running ones and all later ones: for the end of the process, so
+    // that no engine thread still computes while the process tears down.
+    static void abandonAll();
+    static bool isAbandoned();
 };

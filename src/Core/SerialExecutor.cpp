@@ -12,10 +12,42 @@ struct SerialExecutor::Queue {
     bool stopping = false;
 };
 
+namespace {
+// The worker threads of all executors that have not ended yet.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Workers& workers()
+{
+    static Workers* all = new Workers; // never destroyed: detached workers may end during exit
+    return *all;
+}
+
+// Counts one worker thread: made before the thread starts, gone with the thread's function.
+struct WorkerCount {
+    WorkerCount()
+    {
+        const std::lock_guard lock(workers().mutex);
+        ++workers().running;
+    }
+    ~WorkerCount()
+    {
+        const std::lock_guard lock(workers().mutex);
+        --workers().running;
+        workers().ended.notify_all();
+    }
+    WorkerCount(const WorkerCount&) = delete;
+    WorkerCount& operator=(const WorkerCount&) = delete;
+};
+} // namespace
+
 SerialExecutor::SerialExecutor()
     : m_queue(std::make_shared<Queue>())
 {
-    m_worker = std::thread([queue = m_queue] {
+    m_worker = std::thread([queue = m_queue, count = std::make_unique<WorkerCount>()] {
         for (;;) {
             Job job;
             {
@@ -58,4 +90,10 @@ void SerialExecutor::enqueue(Job job)
 bool SerialExecutor::isCurrent() const
 {
     return std::this_thread::get_id() == m_worker.get_id();
+}
+
+bool SerialExecutor::waitForAllWorkers(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(workers().mutex);
+    return workers().ended.wait_for(lock, timeout, [] { return workers().running == 0; });
 }

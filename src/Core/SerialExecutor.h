@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -20,6 +21,10 @@ public:
     void enqueue(Job job);
     // True on the worker thread.
     bool isCurrent() const;
+
+    // Waits until the worker threads of all executors have ended, including those left to finish
+    // the job that destroyed their executor; false when the time ran out first.
+    static bool waitForAllWorkers(std::chrono::milliseconds timeout);
 
 private:
     struct Queue;

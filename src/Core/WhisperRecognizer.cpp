@@ -86,5 +86,7 @@ whisper_full_params WhisperRecognizer::fullParameters(const RecognizerParameters
     full.language = parameters.language.constData();
     if (parameters.initialPrompt)
         full.initial_prompt = parameters.initialPrompt->constData();
+    full.abort_callback = [](void*) { return Recognizer::isAbandoned(); };
     return full;
 }
+

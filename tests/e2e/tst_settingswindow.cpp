@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QTest>
 
+#include <optional>
+
 #include "AppProcess.h"
 #include "DesktopTools.h"
 
@@ -51,19 +53,28 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
     click(icon->center());
     const auto panel = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() == 280; });
     QVERIFY2(panel, "no panel after a click on the icon");
-    QTest::qWait(1000); // the panel's first frame
-    // "Settings..." sits at the panel's bottom edge, left of "Quit".
-    click({panel->left() + 196, panel->bottom() - 19});
-    const auto settings = waitForWindow(pid, "Parlova Settings", [](QRect r) { return r.width() == 500; });
+    // "Settings..." sits at the panel's bottom edge, left of "Quit". The panel's first frame may take
+    // a while on a busy machine, and a click before it is lost: click until the window comes.
+    const auto isSettings = [](QRect r) { return r.width() == 500; };
+    std::optional<QRect> settings;
+    for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
+        QTest::qWait(1000);
+        click({panel->left() + 196, panel->bottom() - 19});
+        settings = waitForWindow(pid, "Parlova Settings", isSettings, 3000);
+    }
     QVERIFY2(settings, "no settings window after a click on Settings...");
-    QTest::qWait(1000);
+    QTest::qWait(1500); // the window's first frame
 
     // The hotkey field at the end of the General tab's first row.
     const qsizetype from = app.lines().size();
-    click({settings->left() + 417, settings->top() + 119});
-    QTest::qWait(300);
-    run("xdotool", {"key", "ctrl+shift+k"});
-    QVERIFY2(app.waitForLine("[HotkeyManager] Registered hotkey: ⌃⇧K", from) >= 0, qPrintable(app.lines().join('\n')));
+    bool recorded = false;
+    for (int attempt = 0; attempt < 3 && !recorded; ++attempt) {
+        click({settings->left() + 417, settings->top() + 119});
+        QTest::qWait(300);
+        run("xdotool", {"key", "ctrl+shift+k"});
+        recorded = app.waitForLine("[HotkeyManager] Registered hotkey: ⌃⇧K", from, 3000) >= 0;
+    }
+    QVERIFY2(recorded, qPrintable(app.lines().join('\n')));
     QVERIFY(app.waitForLine("[HotkeyManager] Updated hotkey to: ⌃⇧K", from) >= 0);
 
     // Stored as the virtual key code of K and the control and shift modifier bits.
@@ -82,7 +93,7 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
     run("xdotool", {"key", "ctrl+shift+k"});
     QVERIFY(app.waitForLine("[Dictation] Stopped recording", before) >= 0);
 
-    QVERIFY2(app.terminate(), "SIGTERM did not end the app cleanly");
+    QVERIFY2(app.terminate(), qPrintable("SIGTERM did not end the app cleanly:\n" + app.lines().join('\n') + '\n' + app.errors()));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsWindow)

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "AppProcess.h"
+#include "TestSupport.h"
 #include "DesktopTools.h"
 
 #include <csignal>
@@ -28,6 +29,7 @@ class TestTermination : public QObject {
 private slots:
     void everyWayOutTearsDownOnce_data();
     void everyWayOutTearsDownOnce();
+    void quittingWhileATranscriptionRunsEndsCleanly();
 };
 
 void TestTermination::everyWayOutTearsDownOnce_data()
@@ -73,6 +75,28 @@ void TestTermination::everyWayOutTearsDownOnce()
     const QStringList all = lines();
     QCOMPARE(all.count(registeredLine), 1);
     QVERIFY2(all.count(unloadLine) == 1, qPrintable(all.join('\n')));
+}
+
+// The engine's thread still decodes when the app quits; the process must not tear down under it.
+void TestTermination::quittingWhileATranscriptionRunsEndsCleanly()
+{
+    AppProcess app;
+    app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
+    app.setSetting(QStringLiteral("parlova.recordingMode"), QStringLiteral("Toggle"));
+    app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
+    // As the default preset's model, a random one: it decodes to its token limit, for seconds.
+    QVERIFY(app.addModel(testModelsDir() + "/random-tiny.bin", "ggml-small.bin"));
+    QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
+    QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
+
+    run("xdotool", {"key", "alt+space"});
+    QVERIFY(app.waitForLine("[Dictation] Started recording in batch mode") >= 0);
+    // The virtual microphone's first samples take a moment to arrive.
+    QTest::qWait(3000);
+    run("xdotool", {"key", "alt+space"});
+    QVERIFY2(app.waitForLine("[WhisperContext] Transcribing ") >= 0, qPrintable(app.lines().join('\n')));
+
+    QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestTermination)
