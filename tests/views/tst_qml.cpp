@@ -5,6 +5,8 @@
 #include "Managers/HotkeyManager.h"
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/FakeKeyEventMonitor.h"
+#include "Platform/Fake/FakeLoginItem.h"
+#include "Views/LoginItemService.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 
 #include <QQmlContext>
@@ -32,6 +34,8 @@ public slots:
         m_appState = std::make_unique<AppState>(*m_defaults);
         m_keyMonitor = std::make_unique<FakeKeyEventMonitor>();
         KeyEventMonitor::setShared(m_keyMonitor.get());
+        // No view under test may touch the user's real login items.
+        LoginItemService::setShared(&m_loginItem);
         engine->rootContext()->setContextProperty(QStringLiteral("testKeyMonitor"), m_keyMonitor.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testAppState"), m_appState.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testHotkeys"), m_hotkeys.get());
@@ -40,6 +44,7 @@ public slots:
     void cleanupTestCase()
     {
         KeyEventMonitor::setShared(nullptr);
+        LoginItemService::setShared(nullptr);
         m_keyMonitor.reset();
         m_appState.reset();
         HotkeyManager::setShared(nullptr);
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<FakeKeyEventMonitor> m_keyMonitor;
+    FakeLoginItem m_loginItem;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
