@@ -40,12 +40,6 @@ bool run(const QString& program, const QStringList& arguments, QByteArray* outpu
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-QByteArray pngImage()
-{
-    QByteArray png;
-    run("convert", {"-size", "3x2", "xc:#00ff00", "png:-"}, &png);
-    return png;
-}
 
 // The notification daemon's closed notifications, each as app name, summary and body.
 QList<QStringList> notificationHistory()
@@ -135,7 +129,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_speech = m_dir.filePath("speech.wav");
         QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
-        m_image = pngImage();
+        m_image = ClipboardOwner::pngImage();
         QVERIFY(m_image.startsWith("\x89PNG"));
     }
 

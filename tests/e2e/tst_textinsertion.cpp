@@ -17,15 +17,6 @@
 // bus, and through the clipboard with the user's clipboard put back afterwards.
 namespace {
 using Toolkit = TextTarget::Toolkit;
-
-QByteArray pngImage()
-{
-    QProcess convert;
-    convert.start("convert", {"-size", "3x2", "xc:#ff0000", "png:-"});
-    convert.waitForFinished(10000);
-    return convert.readAllStandardOutput();
-}
-
 } // namespace
 
 class TestTextInsertion : public QObject {
@@ -91,7 +82,7 @@ private slots:
         QTest::addColumn<Toolkit>("toolkit");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QByteArray>("data");
-        const QByteArray image = pngImage();
+        const QByteArray image = ClipboardOwner::pngImage();
         QVERIFY(image.startsWith("\x89PNG"));
         for (Toolkit toolkit : {Toolkit::qt, Toolkit::gtk}) {
             const char* name = toolkit == Toolkit::qt ? "qt" : "gtk";

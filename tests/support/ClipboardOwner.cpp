@@ -29,3 +29,11 @@ QByteArray ClipboardOwner::read(const QString& type)
         QTest::qWait(10);
     return xclip.readAllStandardOutput();
 }
+
+QByteArray ClipboardOwner::pngImage()
+{
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {"-size", "3x2", "xc:#ff0000", "png:-"});
+    convert.waitForFinished(10000);
+    return convert.readAllStandardOutput();
+}

@@ -14,6 +14,8 @@ public:
 
     // What the clipboard holds now in that type, read without blocking this process's event loop.
     static QByteArray read(const QString& type);
+    // A small PNG picture, for an image the user left on the clipboard.
+    static QByteArray pngImage();
 
 private:
     QProcess m_xclip;
