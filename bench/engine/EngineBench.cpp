@@ -1,5 +1,6 @@
 // Times one batch transcription of 5 s of audio through the engine against the same whisper.cpp
-// call made directly, in alternating rounds, and one streaming pass over a full 15 s window.
+// call made directly, in alternating rounds, and one streaming pass over a full 15 s window. It
+// names the whisper.cpp build it measured (native or portable) and the encoder's share of a run.
 // Usage: bench_engine <model.bin> [rounds]
 #include "Core/RecognizerParameters.h"
 #include "Core/WhisperContext.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     whisper_reset_timings(raw);
     whisper_full(raw, parameters, audio.constData(), int(audio.size()));
 
-    std::vector<double> engineMs, rawMs;
+    std::vector<double> engineMs, rawMs, encoderMs;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
         timer.start();
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
         whisper_reset_timings(raw);
         whisper_full(raw, parameters, audio.constData(), int(audio.size()));
         rawMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        encoderMs.push_back(whisper_get_timings(raw)->encode_ms);
     }
     whisper_free(raw);
 
@@ -105,9 +107,11 @@ int main(int argc, char** argv)
 
     const double engineMedian = median(engineMs);
     const double rawMedian = median(rawMs);
+    std::fprintf(report, "whisper.cpp build: %s (%s)\n", PARLOVA_WHISPER_BUILD, whisper_print_system_info());
     std::fprintf(report, "threads: %d, rounds: %d, audio: 5 s\n", WhisperContext::cpuCount(), rounds);
     std::fprintf(report, "engine batch median: %.1f ms\n", engineMedian);
     std::fprintf(report, "raw whisper_full median: %.1f ms\n", rawMedian);
+    std::fprintf(report, "raw encoder median: %.1f ms\n", median(encoderMs));
     std::fprintf(report, "streaming pass over a 15 s window: %.1f ms\n", streamingMs);
     std::fprintf(report, "engine/raw ratio: %.2f\n", engineMedian / rawMedian);
     std::fclose(report);
