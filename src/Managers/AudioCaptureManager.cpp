@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Platform/AudioSource.h"
+#include "Platform/DefaultSourceProvider.h"
 #include "Platform/MicrophoneAuthorization.h"
 #include "Platform/Platform.h"
 
@@ -27,15 +28,17 @@ QString formatRate(double rate)
 } // namespace
 
 AudioCaptureManager::AudioCaptureManager(QObject* parent)
-    : AudioCaptureManager(&createAudioSource, createMicrophoneAuthorization(), parent)
+    : AudioCaptureManager(&createAudioSource, createMicrophoneAuthorization(), createDefaultSourceProvider(), parent)
 {
 }
 
 AudioCaptureManager::AudioCaptureManager(AudioSourceFactory sourceFactory,
-    std::unique_ptr<MicrophoneAuthorization> authorization, QObject* parent)
+    std::unique_ptr<MicrophoneAuthorization> authorization, std::unique_ptr<DefaultSourceProvider> defaultSource,
+    QObject* parent)
     : QObject(parent)
     , m_sourceFactory(std::move(sourceFactory))
     , m_authorization(std::move(authorization))
+    , m_defaultSource(std::move(defaultSource))
 {
 }
 
@@ -55,6 +58,18 @@ void AudioCaptureManager::setupAudioEngineIfNeeded()
     m_audioEngine = m_sourceFactory();
     if (m_audioEngine)
         readInputFormat();
+}
+
+// The sound server's default source when the audio system offers it, else the audio system's default.
+void AudioCaptureManager::selectDefaultInput()
+{
+    QString device;
+    if (m_defaultSource) {
+        const std::optional<QString> name = m_defaultSource->defaultSourceName();
+        if (name && !name->isEmpty() && m_audioEngine->inputDeviceIds().contains(*name))
+            device = *name;
+    }
+    m_audioEngine->selectInput(device);
 }
 
 bool AudioCaptureManager::readInputFormat()
@@ -88,6 +103,7 @@ std::optional<AudioCaptureFailure> AudioCaptureManager::startRecording(Streaming
         return failure;
     };
 
+    selectDefaultInput();
     // No input device (or one without a usable format) must not produce a recording.
     if (!readInputFormat())
         return failStopped(AudioCaptureError::engineNotInitialized);

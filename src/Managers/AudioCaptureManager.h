@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioCaptureFailure.h"
+#include "Platform/DefaultSourceProvider.h"
 
 #include <QFuture>
 #include <QList>
@@ -24,6 +25,11 @@ struct AudioInputBuffer;
 // Main-thread object. The audio source's buffers are mixed down, resampled, measured and cut into
 // chunks on the source's own thread; the recording and chunk buffers and the chunk callback are
 // shared with it under a lock.
+//
+// The default microphone is the one the desktop's sound settings chose: at every start the sound
+// server is asked for its default source, and the audio device with that id is recorded. When no
+// server answers, or the audio system does not offer that source, the audio system's own default
+// is recorded.
 class AudioCaptureManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -44,9 +50,10 @@ public:
     // Uses the platform's default microphone.
     explicit AudioCaptureManager(QObject* parent = nullptr);
     // The source is created on the first start and kept; a factory that yields none makes every
-    // start fail with engineNotInitialized.
+    // start fail with engineNotInitialized. Without a default-source provider the source's own
+    // default input is recorded.
     AudioCaptureManager(AudioSourceFactory sourceFactory, std::unique_ptr<MicrophoneAuthorization> authorization,
-        QObject* parent = nullptr);
+        std::unique_ptr<DefaultSourceProvider> defaultSource = nullptr, QObject* parent = nullptr);
     ~AudioCaptureManager() override;
 
     // Starts a recording; streamingCallback, when given, receives each chunk on the audio thread.
@@ -75,6 +82,7 @@ signals:
 
 private:
     void setupAudioEngineIfNeeded();
+    void selectDefaultInput();
     bool readInputFormat();
     void processAudioBuffer(const AudioInputBuffer& buffer);
     QList<float> resampleChunk(const QList<float>& input) const;
@@ -89,6 +97,7 @@ private:
 
     AudioSourceFactory m_sourceFactory;
     std::unique_ptr<MicrophoneAuthorization> m_authorization;
+    std::unique_ptr<DefaultSourceProvider> m_defaultSource;
     std::unique_ptr<AudioSource> m_audioEngine;
 
     QMutex m_lock; // guards the three members below

@@ -4,19 +4,26 @@
 #include "AudioInputFormat.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 
-// The default audio input. Its methods are called on the main thread; the tap handler runs on a
-// thread of the source's own, once per buffer of exactly the requested frame count.
+// The audio input: the audio system's default device unless another is selected. Its methods are
+// called on the main thread; the tap handler runs on a thread of the source's own, once per buffer
+// of exactly the requested frame count.
 class AudioSource {
 public:
     using TapHandler = std::function<void(const AudioInputBuffer&)>;
 
     virtual ~AudioSource() = default;
 
-    // The format the default input delivers right now, read afresh at every call.
+    // The ids of the input devices the audio system offers right now.
+    virtual QStringList inputDeviceIds() = 0;
+    // The device that inputFormat() and start() use from now on: one of inputDeviceIds(), or empty
+    // for the audio system's default. A device that has gone by then counts as empty.
+    virtual void selectInput(const QString& deviceId) = 0;
+    // The format the selected input delivers right now, read afresh at every call.
     virtual AudioInputFormat inputFormat() = 0;
     // Routes every buffer of frameCount frames to handler while the source runs. One tap at a time.
     virtual void installTap(int frameCount, TapHandler handler) = 0;

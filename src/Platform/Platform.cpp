@@ -13,6 +13,7 @@
 #include "Linux/LinuxSystemSettings.h"
 #include "Linux/LinuxWindowSystem.h"
 #include "Linux/PosixTerminationSignals.h"
+#include "Linux/PulseDefaultSourceProvider.h"
 #include "Linux/QtKeyEventMonitor.h"
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
@@ -26,6 +27,11 @@ UserDefaults* createStandardUserDefaults()
 std::unique_ptr<AudioSource> createAudioSource()
 {
     return std::make_unique<LinuxAudioSource>();
+}
+
+std::unique_ptr<DefaultSourceProvider> createDefaultSourceProvider()
+{
+    return std::make_unique<PulseDefaultSourceProvider>();
 }
 
 std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization()

@@ -7,6 +7,7 @@
 
 class Accessibility;
 class AudioSource;
+class DefaultSourceProvider;
 class GlobalHotkey;
 class KeyEventMonitor;
 class KeySynthesizer;
@@ -28,8 +29,10 @@ class WindowSystem;
 // The user's persistent store (owned by the caller).
 UserDefaults* createStandardUserDefaults();
 
-// The default microphone as an audio source.
+// The microphone as an audio source.
 std::unique_ptr<AudioSource> createAudioSource();
+// The sound server's default source, the microphone chosen in the desktop's sound settings.
+std::unique_ptr<DefaultSourceProvider> createDefaultSourceProvider();
 std::unique_ptr<MicrophoneAuthorization> createMicrophoneAuthorization();
 // The desktop's feedback sounds.
 std::unique_ptr<SoundPlayer> createSoundPlayer();

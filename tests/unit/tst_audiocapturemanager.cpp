@@ -1,5 +1,6 @@
 #include "Managers/AudioCaptureManager.h"
 #include "Platform/Fake/FakeAudioSource.h"
+#include "Platform/Fake/FakeDefaultSourceProvider.h"
 #include "Platform/Fake/FakeMicrophoneAuthorization.h"
 #include "StdoutCapture.h"
 
@@ -77,6 +78,50 @@ struct Capture {
 
     FakeAudioSource* source = nullptr;
     AudioCaptureManager manager;
+};
+
+// A desktop whose audio system offers a built-in microphone and a headset besides its own default
+// input, each with a rate of its own, and whose sound server names its default source.
+struct DesktopCapture {
+    static constexpr AudioInputFormat qtDefault{44100, 1};
+    static constexpr AudioInputFormat builtIn{48000, 2};
+    static constexpr AudioInputFormat headset{16000, 1};
+
+    DesktopCapture()
+        : DesktopCapture(std::make_unique<FakeDefaultSourceProvider>())
+    {
+    }
+
+    // Records one buffer of 4096 frames in the chosen device's format; the number of samples it
+    // gave, which tells the rate the service resampled from.
+    qsizetype recordOneBuffer()
+    {
+        if (manager.startRecording())
+            return -1;
+        const AudioInputFormat format = source->inputFormat();
+        source->deliver({constantBuffer(format, 4096, 0.5f)});
+        return manager.stopRecording().size();
+    }
+
+    FakeAudioSource* source = nullptr;
+    FakeDefaultSourceProvider* server;
+    AudioCaptureManager manager;
+
+private:
+    explicit DesktopCapture(std::unique_ptr<FakeDefaultSourceProvider> provider)
+        : server(provider.get())
+        , manager(
+            [this] {
+                auto created = std::make_unique<FakeAudioSource>();
+                created->setFormat(qtDefault);
+                created->addInputDevice(QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"), builtIn);
+                created->addInputDevice(QStringLiteral("bluez_input.headset"), headset);
+                source = created.get();
+                return created;
+            },
+            std::make_unique<FakeMicrophoneAuthorization>(), std::move(provider))
+    {
+    }
 };
 } // namespace
 
@@ -433,6 +478,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(capture.manager.recordingDuration() > 0.05, 5000);
         capture.manager.stopRecording();
         QCOMPARE(capture.manager.recordingDuration(), 0.0);
+    }
+
+    // The device the sound settings chose is recorded, in its own format; where the audio system
+    // cannot record it, its own default is.
+    void recordsTheSoundServersDefaultSource_data()
+    {
+        QTest::addColumn<std::optional<QString>>("serverDefault");
+        QTest::addColumn<QString>("expectedDevice");
+        QTest::addColumn<int>("expectedSamples");
+        QTest::newRow("headset chosen") << std::optional<QString>("bluez_input.headset") << "bluez_input.headset"
+                                        << 4096;
+        QTest::newRow("built-in microphone chosen")
+            << std::optional<QString>("alsa_input.pci-0000_00_1f.3.analog-stereo")
+            << "alsa_input.pci-0000_00_1f.3.analog-stereo" << 1365;
+        // A monitor of an output, which the audio system does not list as a microphone.
+        QTest::newRow("default not among the devices")
+            << std::optional<QString>("alsa_output.pci-0000_00_1f.3.analog-stereo.monitor") << "" << 1486;
+        QTest::newRow("only a prefix of a device") << std::optional<QString>("bluez_input") << "" << 1486;
+        QTest::newRow("server without a default source") << std::optional<QString>("") << "" << 1486;
+        QTest::newRow("no sound server") << std::optional<QString>() << "" << 1486;
+    }
+
+    void recordsTheSoundServersDefaultSource()
+    {
+        QFETCH(std::optional<QString>, serverDefault);
+        QFETCH(QString, expectedDevice);
+        QFETCH(int, expectedSamples);
+        DesktopCapture capture;
+        capture.server->setDefaultSourceName(serverDefault);
+        QCOMPARE(capture.recordOneBuffer(), expectedSamples);
+        QCOMPARE(capture.source->selectedInput(), expectedDevice);
+    }
+
+    // A change in the sound settings applies to the next recording, not to the running one.
+    void followsTheDefaultSourceFromOneRecordingToTheNext()
+    {
+        DesktopCapture capture;
+        capture.server->setDefaultSourceName(QStringLiteral("bluez_input.headset"));
+        QCOMPARE(capture.recordOneBuffer(), 4096);
+
+        capture.server->setDefaultSourceName(QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"));
+        QVERIFY(!capture.manager.startRecording());
+        QCOMPARE(capture.source->selectedInput(), QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"));
+        capture.server->setDefaultSourceName(QStringLiteral("bluez_input.headset"));
+        QVERIFY(!capture.manager.startRecording()); // already recording: stays on its device
+        QCOMPARE(capture.source->selectedInput(), QStringLiteral("alsa_input.pci-0000_00_1f.3.analog-stereo"));
+        capture.source->deliver({constantBuffer(DesktopCapture::builtIn, 4096, 0.5f)});
+        QCOMPARE(capture.manager.stopRecording().size(), 1365);
+
+        // The sound server went away: the audio system's default, and back once it answers again.
+        capture.server->setDefaultSourceName(std::nullopt);
+        QCOMPARE(capture.recordOneBuffer(), 1486);
+        QCOMPARE(capture.source->selectedInput(), QString());
+        capture.server->setDefaultSourceName(QStringLiteral("bluez_input.headset"));
+        QCOMPARE(capture.recordOneBuffer(), 4096);
+        QCOMPARE(capture.source->selectedInput(), QStringLiteral("bluez_input.headset"));
+        QCOMPARE(capture.server->queryCount(), 4);
     }
 
     void permissionFollowsTheAuthorization_data()

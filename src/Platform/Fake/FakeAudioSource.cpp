@@ -1,8 +1,27 @@
 #include "FakeAudioSource.h"
 
+QStringList FakeAudioSource::inputDeviceIds()
+{
+    const std::lock_guard lock(m_mutex);
+    QStringList ids;
+    for (const auto& [id, format] : m_devices)
+        ids.append(id);
+    return ids;
+}
+
+void FakeAudioSource::selectInput(const QString& deviceId)
+{
+    const std::lock_guard lock(m_mutex);
+    m_selectedInput = deviceId;
+}
+
 AudioInputFormat FakeAudioSource::inputFormat()
 {
     const std::lock_guard lock(m_mutex);
+    for (const auto& [id, format] : m_devices) {
+        if (id == m_selectedInput)
+            return format;
+    }
     return m_format;
 }
 
@@ -54,6 +73,18 @@ void FakeAudioSource::setFormat(AudioInputFormat format)
 {
     const std::lock_guard lock(m_mutex);
     m_format = format;
+}
+
+void FakeAudioSource::addInputDevice(const QString& id, AudioInputFormat format)
+{
+    const std::lock_guard lock(m_mutex);
+    m_devices.append({id, format});
+}
+
+QString FakeAudioSource::selectedInput() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_selectedInput;
 }
 
 void FakeAudioSource::setStartError(std::optional<QString> error)

@@ -5,6 +5,8 @@
 #include <QMediaDevices>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 QString describe(QAudio::Error error)
 {
@@ -46,9 +48,31 @@ void LinuxAudioSource::onWorker(const std::function<void()>& work)
         QMetaObject::invokeMethod(m_threadContext.get(), work, Qt::BlockingQueuedConnection);
 }
 
+QStringList LinuxAudioSource::inputDeviceIds()
+{
+    QStringList ids;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs())
+        ids.append(QString::fromUtf8(device.id()));
+    return ids;
+}
+
+void LinuxAudioSource::selectInput(const QString& deviceId)
+{
+    m_selectedId = deviceId.toUtf8();
+}
+
 AudioInputFormat LinuxAudioSource::inputFormat()
 {
-    m_device = QMediaDevices::defaultAudioInput();
+    m_device = {};
+    if (!m_selectedId.isEmpty()) {
+        const QList<QAudioDevice> devices = QMediaDevices::audioInputs();
+        const auto selected = std::find_if(devices.begin(), devices.end(),
+            [&](const QAudioDevice& device) { return device.id() == m_selectedId; });
+        if (selected != devices.end())
+            m_device = *selected;
+    }
+    if (m_device.isNull())
+        m_device = QMediaDevices::defaultAudioInput();
     m_format = m_device.isNull() ? QAudioFormat() : m_device.preferredFormat();
     if (m_format.sampleFormat() == QAudioFormat::Unknown)
         m_format.setSampleFormat(QAudioFormat::Float);

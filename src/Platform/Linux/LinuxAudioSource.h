@@ -12,7 +12,7 @@
 class QAudioSource;
 class QIODevice;
 
-// The default microphone through Qt Multimedia. The QAudioSource lives on a thread of its own;
+// A microphone through Qt Multimedia: the selected device, else Qt's default. The QAudioSource lives on a thread of its own;
 // whatever it delivers is converted to float, split by channel and cut into buffers of exactly the
 // tap's frame count, which the tap handler receives on that thread.
 class LinuxAudioSource : public AudioSource {
@@ -20,6 +20,8 @@ public:
     LinuxAudioSource();
     ~LinuxAudioSource() override;
 
+    QStringList inputDeviceIds() override;
+    void selectInput(const QString& deviceId) override;
     AudioInputFormat inputFormat() override;
     void installTap(int frameCount, TapHandler handler) override;
     void removeTap() override;
@@ -35,7 +37,9 @@ private:
     QThread m_thread;
     std::unique_ptr<QObject> m_threadContext; // lives on m_thread; receives the device's signals
 
-    // Chosen on the main thread by inputFormat(), opened by start().
+    // Main thread: the selected device's id (empty for Qt's default); the device it names, looked
+    // up by inputFormat() and opened by start().
+    QByteArray m_selectedId;
     QAudioDevice m_device;
     QAudioFormat m_format;
 
