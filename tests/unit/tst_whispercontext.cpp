@@ -203,6 +203,27 @@ private slots:
         QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperContext] Batch transcription failed with code -6"));
     }
 
+    void recognizerExceptionFailsOnlyTheOperation()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{}, 0, true}, Answer{{}, 0, true}, Answer{{" still here"}}});
+        QFuture<QString> batch = engine.context->transcribe(samples(1600));
+        QVERIFY(settle(batch));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, batch.waitForFinished());
+
+        QStringList received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << describe(segment); });
+        QFuture<void> pass = engine.context->addAudioSamples(samples(WhisperContext::chunkSize));
+        QVERIFY(settle(pass));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, pass.waitForFinished());
+        QVERIFY(received.isEmpty());
+
+        // The engine goes on: the next chunk starts a pass at once.
+        QVERIFY(settle(engine.context->addAudioSamples(samples(100))));
+        QCOMPARE(received, QStringList{"|still here|partial"});
+        QVERIFY(engine.context->isModelLoaded().result());
+    }
+
     void missingFileKeepsTheLoadedModel()
     {
         Engine engine = loadedEngine();

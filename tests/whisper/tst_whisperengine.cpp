@@ -105,6 +105,12 @@ private slots:
         const quint32 magic = 0x67676d6c;
         std::memcpy(truncated.data(), &magic, sizeof magic);
         QTest::newRow("header only") << truncated;
+        // A real model cut inside its header: whisper.cpp reads it as a model without weights.
+        QFile real(model("hello-en.bin"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray whole = real.readAll();
+        for (qsizetype cut : {4, 100, 5000, 64000})
+            QTest::addRow("real model cut after %lld bytes", qlonglong(cut)) << whole.left(cut);
     }
 
     void unreadableFileEmptiesTheEngine()
