@@ -56,6 +56,9 @@ private slots:
         QTest::newRow("multilingual, detected") << "hello-multi.bin" << "auto" << QStringList{};
         QTest::newRow("multilingual with a prompt") << "hello-multi.bin" << "en" << QStringList{"Parlova", "Qt"};
         QTest::newRow("english with a prompt") << "hello-en.bin" << "auto" << QStringList{"Kubernetes"};
+        // The tokenizer recurses once per letter: 30,000 letters overflowed its stack.
+        QTest::newRow("a stored word too long to prompt")
+            << "hello-en.bin" << "en" << QStringList{QString(30000, QLatin1Char('a')), "Kubernetes"};
     }
 
     void scriptedModelTranscribes()
