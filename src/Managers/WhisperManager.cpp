@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/WhisperContext.h"
+#include "Core/WhisperContextError.h"
 #include "Managers/WhisperError.h"
 #include "Models/ModelCatalog.h"
 
@@ -140,10 +141,17 @@ void WhisperManager::setIsModelLoaded(bool loaded)
 void WhisperManager::refreshModelStates()
 {
     for (const WhisperModelInfo& info : ModelCatalog::allModels()) {
-        if (isModelDownloaded(info.id))
-            setState(info.id, ModelDownloadState::downloaded());
-        else if (!m_downloadTasks.contains(info.id))
+        if (isModelDownloaded(info.id)) {
+            // A file that failed to load stays failed until it changes.
+            const std::optional<QString> reason = loadFailure(info.id);
+            if (reason && !m_downloadTasks.contains(info.id))
+                setState(info.id, ModelDownloadState::failed(*reason));
+            else
+                setState(info.id, ModelDownloadState::downloaded());
+        } else if (!m_downloadTasks.contains(info.id)) {
+            m_loadFailures.remove(info.id);
             setState(info.id, ModelDownloadState::notDownloaded());
+        }
     }
 }
 
@@ -194,6 +202,7 @@ bool WhisperManager::deleteModel(const QString& modelId, QString* errorText)
             *errorText = file.errorString();
         return false;
     }
+    m_loadFailures.remove(modelId);
     setState(modelId, ModelDownloadState::notDownloaded());
     logLine(QStringLiteral("[WhisperManager] Deleted model: %1").arg(modelId));
     return true;
@@ -355,6 +364,7 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
         setState(*modelId, ModelDownloadState::failed(error));
         logLine(QStringLiteral("[WhisperManager] Failed to save model: %1").arg(error));
     } else {
+        m_loadFailures.remove(*modelId);
         setState(*modelId, ModelDownloadState::downloaded());
         logLine(QStringLiteral("[WhisperManager] Successfully saved %1").arg(ModelCatalog::model(*modelId)->displayName));
     }
@@ -381,19 +391,28 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
     const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
     if (!info || !isModelDownloaded(modelId))
         return failedFuture(WhisperError(WhisperError::Code::modelNotFound));
+    if (loadFailure(modelId)) {
+        logLine(QStringLiteral("[WhisperManager] Not loading %1: its file failed to load and has not changed")
+                    .arg(info->displayName));
+        return failedFuture(WhisperContextError(WhisperContextError::Code::modelLoadFailed));
+    }
 
     unloadModel();
     const std::shared_ptr<WhisperContext> context = m_contextFactory();
     m_whisperContext = context;
     const QString displayName = info->displayName;
+    const std::optional<FileStamp> file = fileStamp(modelId);
     return context->loadModel(*modelPath(modelId))
-        .then(this, [this, context, modelId, displayName](QFuture<void> loading) {
+        .then(this, [this, context, modelId, displayName, file](QFuture<void> loading) {
             // A later load or unload took the engine's place: this result is dropped, and that call
             // has already queued this engine's unload.
             const bool current = m_whisperContext == context;
             try {
                 loading.waitForFinished();
             } catch (...) {
+                // The file is what failed, whichever request it was loaded for.
+                if (file)
+                    rememberLoadFailure(modelId, *file, std::current_exception());
                 if (current)
                     throw;
                 return;
@@ -404,6 +423,58 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
             setIsModelLoaded(true);
             logLine(QStringLiteral("[WhisperManager] Loaded model: %1").arg(displayName));
         });
+}
+
+std::optional<WhisperManager::FileStamp> WhisperManager::fileStamp(const QString& modelId) const
+{
+    const std::optional<QString> path = modelPath(modelId);
+    if (!path)
+        return std::nullopt;
+    const QFileInfo info(*path);
+    if (!info.exists())
+        return std::nullopt;
+    return FileStamp{info.size(), info.lastModified()};
+}
+
+void WhisperManager::rememberLoadFailure(const QString& modelId, const FileStamp& file,
+                                         const std::exception_ptr& failure)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WhisperContextError& error) {
+        // A file that went away is not a damaged one.
+        if (error.code() == WhisperContextError::Code::modelNotFound)
+            return;
+        reason = error.localizedDescription();
+    } catch (const WhisperError&) {
+        return;
+    } catch (const std::exception& error) {
+        reason = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        reason = WhisperContextError(WhisperContextError::Code::modelLoadFailed).localizedDescription();
+    }
+    // A download that replaced the file while it loaded has the newer file.
+    if (fileStamp(modelId) != file)
+        return;
+    reason += QStringLiteral(". The file may be damaged: download the model again.");
+    m_loadFailures.insert(modelId, LoadFailure{file, reason});
+    if (!m_downloadTasks.contains(modelId))
+        setState(modelId, ModelDownloadState::failed(reason));
+}
+
+std::optional<QString> WhisperManager::loadFailure(const QString& modelId)
+{
+    const auto failure = m_loadFailures.constFind(modelId);
+    if (failure == m_loadFailures.cend())
+        return std::nullopt;
+    if (fileStamp(modelId) == failure->file)
+        return failure->reason;
+    // Changed or gone: the next load tries the file as it is now.
+    m_loadFailures.erase(failure);
+    if (state(modelId).kind() == ModelDownloadState::Kind::failed && isModelDownloaded(modelId))
+        setState(modelId, ModelDownloadState::downloaded());
+    return std::nullopt;
 }
 
 void WhisperManager::unloadModel()

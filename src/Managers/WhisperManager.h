@@ -3,6 +3,7 @@
 #include "Managers/ModelDownloadState.h"
 #include "Managers/WhisperModelType.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +90,10 @@ public:
     // Makes the model the loaded one. Fails with WhisperError modelNotFound (nothing changes) or the
     // engine's WhisperContextError. A load overtaken by a later loadModel or unloadModel finishes without
     // effect: only the latest request sets selectedModelId and isModelLoaded.
+    //
+    // A file the engine could not load marks the model failed, with the reason, and is not given to
+    // the engine again (each failed load keeps the weights it read): later loads fail at once with
+    // modelLoadFailed, and nothing changes, until the file changes or a download replaces it.
     QFuture<void> loadModel(const QString& modelId);
     QFuture<void> loadModel(WhisperModelType type);
     // Drops the loaded engine; its memory is freed in the background.
@@ -107,6 +113,17 @@ signals:
     void isModelLoadedChanged();
 
 private:
+    // What tells one version of a model file from another.
+    struct FileStamp {
+        qint64 size = 0;
+        QDateTime modified;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct LoadFailure {
+        FileStamp file;
+        QString reason;
+    };
+
     struct Download {
         QPointer<QNetworkReply> reply;
         QSaveFile* file = nullptr; // owned; discarded unless committed
@@ -126,6 +143,12 @@ private:
     void finishDownload(QNetworkReply* reply);
     void endDownload(const QString& modelId);
 
+    std::optional<FileStamp> fileStamp(const QString& modelId) const;
+    void rememberLoadFailure(const QString& modelId, const FileStamp& file, const std::exception_ptr& failure);
+    // The reason the model's present file failed to load, when it did; forgets a failure whose file
+    // has changed since.
+    std::optional<QString> loadFailure(const QString& modelId);
+
     QHash<QString, ModelDownloadState> m_modelStates;
     QString m_selectedModelId;
     bool m_isModelLoaded = false;
@@ -134,6 +157,7 @@ private:
     QUrl m_modelsDirectory;
     QNetworkAccessManager* m_downloadSession = nullptr;
     QHash<QString, ProgressHandler> m_downloadProgressHandlers;
+    QHash<QString, LoadFailure> m_loadFailures;
     const QString m_id;
     const QUrl m_baseAddress;
     ContextFactory m_contextFactory;

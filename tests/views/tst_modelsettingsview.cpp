@@ -202,7 +202,7 @@ private slots:
     void percentOfAFraction();
     void downloadSelectAndDeleteReachTheModelService();
     void retryStartsTheFailedDownloadAgain();
-    void aFailedSelectLeavesTheSelectionWhereItWas();
+    void aFailedSelectShowsTheFailedFile();
     void presetMenusSplitTheCatalogByDownloadState_data();
     void presetMenusSplitTheCatalogByDownloadState();
     void presetLabelsReadTheAssignments_data();
@@ -448,7 +448,7 @@ void TestModelSettingsView::retryStartsTheFailedDownloadAgain()
     QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
 }
 
-void TestModelSettingsView::aFailedSelectLeavesTheSelectionWhereItWas()
+void TestModelSettingsView::aFailedSelectShowsTheFailedFile()
 {
     Fixture f;
     f.loadResult = Recognizer::LoadResult::modelUnreadable;
@@ -461,14 +461,27 @@ void TestModelSettingsView::aFailedSelectLeavesTheSelectionWhereItWas()
     QTRY_VERIFY(ViewHarness::isShown(row(tab, id)));
     QQuickItem* r = row(tab, id);
 
-    // Two presses start two loads; both fail without a trace in the tab.
+    QQuickItem* reason = ViewHarness::find(r, QStringLiteral("failureReason"));
+    QVERIFY(reason);
+    QVERIFY(!ViewHarness::isShown(reason));
+
+    // The file that cannot be loaded shows as failed, with the reason and the way to get it again.
     QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
-    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
-    QTest::qWait(200);
+    QTRY_COMPARE(shownAction(r), QStringLiteral("retryButton"));
+    QVERIFY(ViewHarness::isShown(reason));
+    QCOMPARE(reason->property("text").toString(),
+             QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again."));
     QCOMPARE(f.manager()->selectedModelId(), QStringLiteral("small-q8_0"));
     QVERIFY(!f.manager()->isModelLoaded());
-    QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectButton"))));
     QVERIFY(!ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))));
+
+    // Retry downloads the file again; the new file is the model.
+    f.loadResult = Recognizer::LoadResult::loaded;
+    f.serve(id, {200, QByteArray(8 * 1024, 'm')});
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("retryButton"))));
+    QVERIFY(f.settle(id));
+    QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
+    QVERIFY(!ViewHarness::isShown(reason));
 }
 
 void TestModelSettingsView::presetMenusSplitTheCatalogByDownloadState_data()
