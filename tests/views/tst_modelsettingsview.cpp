@@ -12,6 +12,7 @@
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "ScriptedRecognizer.h"
+#include "TestModelFiles.h"
 #include "ViewHarness.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ struct Fixture {
             recognizer->setLoadResult(loadResult);
             return WhisperContext::create(std::move(recognizer), std::make_unique<FakeProcessInfo>());
         });
+        manager->setFileExpectations(anyModelFile);
         appState = std::make_unique<AppState>(defaults, manager);
     }
 
@@ -86,7 +88,7 @@ struct Fixture {
     // stays at that fraction.
     void serveStalled(const QString& modelId, qint64 size, qint64 firstChunk)
     {
-        serve(modelId, {200, QByteArray(size, 'm'), true, -1, firstChunk, 60000, 250});
+        serve(modelId, {200, ggmlBody(size), true, -1, firstChunk, 60000, 250});
     }
 
     bool settle(const QString& modelId) const
@@ -393,7 +395,7 @@ void TestModelSettingsView::downloadSelectAndDeleteReachTheModelService()
 {
     Fixture f;
     const QString id = QStringLiteral("base-q8_0");
-    f.serve(id, {200, QByteArray(64 * 1024, 'm'), true, -1, 16 * 1024, 20});
+    f.serve(id, {200, ggmlBody(64 * 1024), true, -1, 16 * 1024, 20});
     QQuickItem* tab = f.show();
     QVERIFY(tab);
     QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, QStringLiteral("base")), QStringLiteral("groupLabel"))));
@@ -441,7 +443,7 @@ void TestModelSettingsView::retryStartsTheFailedDownloadAgain()
     QCOMPARE(shownAction(r), QStringLiteral("retryButton"));
     QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("englishBadge"))));
 
-    f.serve(id, {200, QByteArray(8 * 1024, 'm')});
+    f.serve(id, {200, ggmlBody(8 * 1024)});
     QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("retryButton"))));
     QVERIFY(f.settle(id));
     QCOMPARE(f.manager()->stateOf(id), QStringLiteral("downloaded"));
@@ -477,7 +479,7 @@ void TestModelSettingsView::aFailedSelectShowsTheFailedFile()
 
     // Retry downloads the file again; the new file is the model.
     f.loadResult = Recognizer::LoadResult::loaded;
-    f.serve(id, {200, QByteArray(8 * 1024, 'm')});
+    f.serve(id, {200, ggmlBody(8 * 1024)});
     QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("retryButton"))));
     QVERIFY(f.settle(id));
     QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
