@@ -202,14 +202,14 @@ bool WhisperManager::deleteModel(const QString& modelId, QString* errorText)
             *errorText = WhisperError(WhisperError::Code::modelNotFound).localizedDescription();
         return false;
     }
-    // A running download would bring the file back: it ends here, with its temporary file.
-    cancelDownload(modelId);
     QFile file(*path);
     if (file.exists() && !file.remove()) {
         if (errorText)
             *errorText = file.errorString();
         return false;
     }
+    // A running download would bring the file back: it ends here, with its temporary file.
+    cancelDownload(modelId);
     m_loadFailures.remove(modelId);
     setState(modelId, ModelDownloadState::notDownloaded());
     logLine(QStringLiteral("[WhisperManager] Deleted model: %1").arg(modelId));
@@ -396,6 +396,9 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
     if (!modelId)
         return;
     receiveData(reply);
+    if (m_downloadTasks.contains(*modelId))
+        reportProgress(*modelId, true);
+    // The body's last bytes, or an observer of its progress, may have ended the download.
     if (!m_downloadTasks.contains(*modelId))
         return;
     Download& download = m_downloadTasks[*modelId];
@@ -420,7 +423,6 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
                             .arg(download.bytesWritten)
                             .arg(contentLength.toLongLong());
     } else {
-        reportProgress(*modelId, true);
         transferError = modelFileProblem(download.head, download.bytesWritten, download.sha1->result().toHex(),
                                          download.expectation);
     }

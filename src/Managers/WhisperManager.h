@@ -32,8 +32,8 @@ class WhisperContext;
 // progress, and the one loaded transcription engine. Main thread only.
 //
 // Every catalog model has a state in modelStates(); a download streams into a temporary file beside the
-// final one and is renamed into place only when the whole body arrived with a 2xx status, so the folder
-// holds complete files only. Ids that are not in the catalog never form a path.
+// final one and is renamed into place only when the whole body arrived with a 2xx status and is the
+// model file, so the folder holds complete files only. Ids that are not in the catalog never form a path.
 class WhisperManager : public QObject {
     Q_OBJECT
     // Per model id: {"state": "downloading"|"failed"|"notDownloaded"|"downloaded", "progress": double,
