@@ -112,7 +112,7 @@ private slots:
         QFile real(model("hello-en.bin"));
         QVERIFY(real.open(QIODevice::ReadOnly));
         const QByteArray whole = real.readAll();
-        for (qsizetype cut : {4, 100, 5000, 64000})
+        for (qsizetype cut : {4, 100, 5000, 64000, 65000})
             QTest::addRow("real model cut after %lld bytes", qlonglong(cut)) << whole.left(cut);
     }
 
