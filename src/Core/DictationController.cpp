@@ -16,6 +16,7 @@
 #include "Platform/UserNotifier.h"
 #include "Core/WhisperContextError.h"
 #include "Managers/WhisperError.h"
+#include "Models/ModelCatalog.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -36,6 +37,10 @@ constexpr int pauseAfterDeletionMs = 50;
 const QString notificationTitle = QStringLiteral("Parlova");
 const QString notificationText =
     QStringLiteral("Please click on a text field before recording. You can disable this check in Settings.");
+
+// The model's display name goes in.
+const QString modelLoadNotificationText =
+    QStringLiteral("The model %1 could not be loaded. Its file may be damaged: please download it again in Settings.");
 
 // Roles that count as a text element for the focus check, in the order they are tried.
 const QStringList textElementRoles{QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
@@ -263,6 +268,7 @@ QCoro::Task<void> DictationController::startRecordingInternal()
             co_return;
         if (failure) {
             logLine(QStringLiteral("[Dictation] Failed to load model JIT: %1").arg(describe(failure)));
+            showModelLoadNotification(*modelId);
             co_return;
         }
         logLine(QStringLiteral("[Dictation] Successfully loaded model JIT"));
@@ -501,6 +507,14 @@ bool DictationController::isTextFieldFocused() const
     if (!role)
         return true;
     return textElementRoles.contains(*role);
+}
+
+void DictationController::showModelLoadNotification(const QString& modelId)
+{
+    const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
+    const QString name = info ? info->displayName : modelId;
+    m_notifier->deliver(notificationTitle, modelLoadNotificationText.arg(name));
+    logLine(QStringLiteral("[Dictation] Model %1 failed to load, showing notification").arg(name));
 }
 
 void DictationController::showTextFieldNotification()

@@ -97,6 +97,8 @@ private:
 
     bool isTextFieldFocused() const;
     void showTextFieldNotification();
+    // Tells the user that the model could not be loaded and is to be downloaded again.
+    void showModelLoadNotification(const QString& modelId);
     void updateAppStateFromWhisperManager();
     void loadSelectedModelIfNeeded();
     // The catalog model to load for the preset: the engine model type's file when it is there, else

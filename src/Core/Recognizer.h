@@ -13,8 +13,9 @@ public:
 
     virtual ~Recognizer() = default;
 
-    // Opens the model file at path (flash attention on) and creates its decoding state.
-    // On failure nothing stays allocated.
+    // Opens the model file at path (flash attention on) and creates its decoding state. A file
+    // without the model's weights (cut short inside its header) is unreadable. On failure nothing
+    // stays allocated.
     virtual LoadResult load(const QString& path) = 0;
     // Frees the decoding state, then the model; harmless when nothing is loaded.
     virtual void unload() = 0;

@@ -12,10 +12,29 @@ RecognizerParameters common(int threadCount, const QString& language, const QStr
 }
 } // namespace
 
+QString RecognizerParameters::dictionaryPrompt(const QStringList& dictionary)
+{
+    const QString separator = QStringLiteral(", ");
+    QString prompt;
+    bool first = true;
+    for (const QString& word : dictionary) {
+        if (word.size() > maximumWordLength)
+            continue;
+        const qsizetype added = (first ? 0 : separator.size()) + word.size();
+        if (prompt.size() + added > maximumDictionaryLength)
+            continue;
+        if (!first)
+            prompt += separator;
+        prompt += word;
+        first = false;
+    }
+    return prompt;
+}
+
 RecognizerParameters RecognizerParameters::batch(int threadCount, const QString& language,
                                                  const QStringList& dictionary)
 {
-    RecognizerParameters parameters = common(threadCount, language, dictionary.join(QStringLiteral(", ")));
+    RecognizerParameters parameters = common(threadCount, language, dictionaryPrompt(dictionary));
     parameters.noContext = true;
     return parameters;
 }
@@ -29,7 +48,7 @@ RecognizerParameters RecognizerParameters::streaming(int threadCount, const QStr
 
 QString RecognizerParameters::streamingPrompt(const QStringList& confirmedWords, const QStringList& dictionary)
 {
-    QStringList parts{confirmedWords.join(QLatin1Char(' ')), dictionary.join(QStringLiteral(", "))};
+    QStringList parts{confirmedWords.join(QLatin1Char(' ')), dictionaryPrompt(dictionary)};
     parts.removeAll(QString());
     return parts.join(QStringLiteral(". "));
 }

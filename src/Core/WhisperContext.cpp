@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -88,8 +89,10 @@ auto WhisperContext::schedule(Work work) -> QFuture<decltype(work())>
                 work();
             else
                 promise->addResult(work());
-        } catch (const QException& error) {
-            promise->setException(error);
+        } catch (...) {
+            // whisper.cpp throws standard exceptions of its own (std::out_of_range, std::bad_alloc):
+            // they fail this operation, never the process.
+            promise->setException(std::current_exception());
         }
         promise->finish();
     });
@@ -157,10 +160,17 @@ QFuture<void> WhisperContext::addAudioSamples(const QList<float>& samples)
             return;
         }
         self->m_audioBuffer.append(samples);
-        if (self->m_audioBuffer.size() - self->m_lastProcessedSamples >= chunkSize)
-            self->processCurrentBuffer(done);
-        else
+        if (self->m_audioBuffer.size() - self->m_lastProcessedSamples < chunkSize) {
             done->finish();
+            return;
+        }
+        try {
+            self->processCurrentBuffer(done);
+        } catch (...) {
+            // As a failed recognizer run: the words stay as they were and the next chunk tries again.
+            done->setException(std::current_exception());
+            done->finish();
+        }
     });
     return future;
 }

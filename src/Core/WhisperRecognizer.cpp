@@ -2,7 +2,14 @@
 
 #include "RecognizerParameters.h"
 
+#include <cstring>
 #include <mutex>
+
+namespace {
+// Set on the loading thread when whisper.cpp found no tensors in the file. It then only warns and
+// hands out an "empty model" whose first run throws; for us such a file is not a model.
+thread_local bool loadFoundNoTensors = false;
+} // namespace
 
 WhisperRecognizer::WhisperRecognizer()
 {
@@ -17,14 +24,26 @@ WhisperRecognizer::~WhisperRecognizer()
 void WhisperRecognizer::silenceLogging()
 {
     static std::once_flag once;
-    std::call_once(once, [] { whisper_log_set([](ggml_log_level, const char*, void*) {}, nullptr); });
+    std::call_once(once, [] {
+        whisper_log_set(
+            [](ggml_log_level level, const char* text, void*) {
+                if (level == GGML_LOG_LEVEL_WARN && text && std::strstr(text, "no tensors loaded"))
+                    loadFoundNoTensors = true;
+            },
+            nullptr);
+    });
 }
 
 Recognizer::LoadResult WhisperRecognizer::load(const QString& path)
 {
     unload();
     const QByteArray file = path.toUtf8();
+    loadFoundNoTensors = false;
     m_context = whisper_init_from_file_with_params(file.constData(), contextParameters());
+    if (m_context && loadFoundNoTensors) {
+        whisper_free(m_context);
+        m_context = nullptr;
+    }
     if (!m_context)
         return LoadResult::modelUnreadable;
     m_state = whisper_init_state(m_context);

@@ -25,7 +25,8 @@ public:
     // which must outlive the result.
     static whisper_full_params fullParameters(const RecognizerParameters& parameters);
 
-    // Silences whisper.cpp's and ggml's logging. Process-wide; the first recognizer does it.
+    // Silences whisper.cpp's and ggml's logging, listening only for the warning that a file held no
+    // tensors. Process-wide; the first recognizer does it.
     static void silenceLogging();
 
 private:

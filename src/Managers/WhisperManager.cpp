@@ -2,9 +2,11 @@
 
 #include "Core/Log.h"
 #include "Core/WhisperContext.h"
+#include "Core/WhisperContextError.h"
 #include "Managers/WhisperError.h"
 #include "Models/ModelCatalog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -13,6 +15,7 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 
 #include <cmath>
@@ -39,7 +42,9 @@ QFuture<void> failedFuture(const QException& error)
 }
 
 // A stalled transfer fails after this long without data.
-constexpr int transferTimeoutMs = 60'000;
+constexpr int defaultTransferTimeoutMs = 60'000;
+// Progress is reported at most this often.
+constexpr int progressIntervalMs = 100;
 
 } // namespace
 
@@ -55,6 +60,8 @@ WhisperManager::WhisperManager(const QString& modelsDirectory, const QUrl& baseA
     , m_id(newInstanceId())
     , m_baseAddress(baseAddress)
     , m_contextFactory(std::move(contextFactory))
+    , m_fileExpectations(&ModelFileExpectation::of)
+    , m_transferTimeoutMs(defaultTransferTimeoutMs)
 {
     if (!m_contextFactory)
         m_contextFactory = [] { return WhisperContext::create(); };
@@ -140,10 +147,17 @@ void WhisperManager::setIsModelLoaded(bool loaded)
 void WhisperManager::refreshModelStates()
 {
     for (const WhisperModelInfo& info : ModelCatalog::allModels()) {
-        if (isModelDownloaded(info.id))
-            setState(info.id, ModelDownloadState::downloaded());
-        else if (!m_downloadTasks.contains(info.id))
+        if (isModelDownloaded(info.id)) {
+            // A file that failed to load stays failed until it changes.
+            const std::optional<QString> reason = loadFailure(info.id);
+            if (reason && !m_downloadTasks.contains(info.id))
+                setState(info.id, ModelDownloadState::failed(*reason));
+            else
+                setState(info.id, ModelDownloadState::downloaded());
+        } else if (!m_downloadTasks.contains(info.id)) {
+            m_loadFailures.remove(info.id);
             setState(info.id, ModelDownloadState::notDownloaded());
+        }
     }
 }
 
@@ -194,6 +208,9 @@ bool WhisperManager::deleteModel(const QString& modelId, QString* errorText)
             *errorText = file.errorString();
         return false;
     }
+    // A running download would bring the file back: it ends here, with its temporary file.
+    cancelDownload(modelId);
+    m_loadFailures.remove(modelId);
     setState(modelId, ModelDownloadState::notDownloaded());
     logLine(QStringLiteral("[WhisperManager] Deleted model: %1").arg(modelId));
     return true;
@@ -233,7 +250,7 @@ void WhisperManager::downloadModel(const QString& modelId, ProgressHandler progr
         m_downloadProgressHandlers.remove(modelId);
 
     // The body goes straight to a temporary file beside the final one (models reach 3 GB); it is
-    // renamed into place only once complete, and removed otherwise.
+    // renamed into place only once complete and checked, and removed otherwise.
     auto* file = new QSaveFile(*modelPath(modelId));
     if (!file->open(QIODevice::WriteOnly)) {
         const QString error = file->errorString();
@@ -247,14 +264,27 @@ void WhisperManager::downloadModel(const QString& modelId, ProgressHandler progr
     QNetworkRequest request(info->downloadURL(m_baseAddress));
     // The body is written as it arrives: no transfer encoding that would make it differ from Content-Length.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(m_transferTimeoutMs);
     QNetworkReply* reply = m_downloadSession->get(request);
-    m_downloadTasks.insert(modelId, Download{reply, file, 0, {}});
+    Download download;
+    download.reply = reply;
+    download.file = file;
+    download.expectation = m_fileExpectations(*info);
+    download.sha1 = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha1);
+    m_downloadTasks.insert(modelId, download);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { receiveData(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, reply](qint64 received, qint64 total) { receiveProgress(reply, received, total); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finishDownload(reply); });
     logLine(QStringLiteral("[WhisperManager] Started downloading %1").arg(info->displayName));
+}
+
+void WhisperManager::setFileExpectations(FileExpectations expectations)
+{
+    m_fileExpectations = std::move(expectations);
+}
+
+void WhisperManager::setTransferTimeout(int milliseconds)
+{
+    m_transferTimeoutMs = milliseconds;
 }
 
 std::optional<QString> WhisperManager::modelIdOf(const QNetworkReply* reply) const
@@ -281,6 +311,19 @@ bool isSuccess(int status)
     return status >= 200 && status < 300;
 }
 
+// Why a completely received body is not the model; empty when it is.
+QString modelFileProblem(const QByteArray& head, qint64 size, const QByteArray& sha1,
+                         const ModelFileExpectation& expectation)
+{
+    if (!head.startsWith(ModelFileExpectation::ggmlMagic))
+        return QStringLiteral("The downloaded file is not a model file.");
+    if (size < expectation.minimumBytes || size > expectation.maximumBytes)
+        return QStringLiteral("The downloaded file has %1 bytes, which is not the size of this model.").arg(size);
+    if (!expectation.sha1.isEmpty() && sha1 != expectation.sha1)
+        return QStringLiteral("The downloaded file does not match the model's published checksum.");
+    return {};
+}
+
 } // namespace
 
 void WhisperManager::receiveData(QNetworkReply* reply)
@@ -289,37 +332,59 @@ void WhisperManager::receiveData(QNetworkReply* reply)
     if (!modelId)
         return;
     Download& download = m_downloadTasks[*modelId];
+    if (!download.writeError.isEmpty() || !reply->isOpen())
+        return; // a file that can no longer be saved, or a transfer that was stopped
     const QByteArray data = reply->readAll();
     const std::optional<int> status = httpStatus(reply);
-    if ((status && !isSuccess(*status)) || !download.writeError.isEmpty())
-        return; // an error page, not the model, or a file that can no longer be saved
-    if (download.file->write(data) != data.size()) {
+    if (status && !isSuccess(*status))
+        return; // an error page, not the model
+    if (download.file->write(data) != data.size() || !download.file->flush()) {
+        // A full disk: the rest of the body has nowhere to go.
         download.writeError = download.file->errorString();
         download.file->cancelWriting();
+        reply->abort(); // finishes the download, and may already have ended it: nothing here is used after
         return;
     }
     download.bytesWritten += data.size();
+    download.sha1->addData(data);
+    if (download.head.size() < ModelFileExpectation::ggmlMagic.size())
+        download.head += data.left(ModelFileExpectation::ggmlMagic.size() - download.head.size());
+    reportProgress(*modelId, false);
 }
 
-void WhisperManager::receiveProgress(QNetworkReply* reply, qint64 bytesReceived, qint64 bytesTotal)
+void WhisperManager::reportProgress(const QString& modelId, bool final)
 {
-    const std::optional<QString> modelId = modelIdOf(reply);
-    if (!modelId)
+    Download& download = m_downloadTasks[modelId];
+    // Without a reported size there is no fraction: the progress keeps its last value.
+    const QVariant contentLength = download.reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 total = contentLength.isValid() ? contentLength.toLongLong() : 0;
+    if (total <= 0 || download.bytesWritten == download.bytesReported)
         return;
-    // Without a reported size there is no fraction: the progress keeps its last value. An error page's
-    // size is not the model's.
-    const std::optional<int> status = httpStatus(reply);
-    if (bytesTotal <= 0 || (status && !isSuccess(*status)))
+    // At most one report every progressIntervalMs: the first data at once, the rest of an interval
+    // at its end, so that what arrived shows also when nothing follows for a while.
+    if (!final && download.lastReport.isValid() && download.lastReport.elapsed() < progressIntervalMs) {
+        if (!download.reportPending) {
+            download.reportPending = true;
+            const QPointer<QNetworkReply> reply = download.reply;
+            QTimer::singleShot(progressIntervalMs - download.lastReport.elapsed(), this, [this, modelId, reply] {
+                const auto pending = m_downloadTasks.find(modelId);
+                if (pending == m_downloadTasks.end() || !reply || pending->reply != reply)
+                    return;
+                pending->reportPending = false;
+                reportProgress(modelId, true);
+            });
+        }
         return;
-    const double fraction = double(bytesReceived) / double(bytesTotal);
-    if (!std::isfinite(fraction))
-        return;
+    }
+    download.lastReport.start();
+    download.bytesReported = download.bytesWritten;
+    const double fraction = double(download.bytesWritten) / double(total);
 
     const auto percent = static_cast<qint64>(fraction * 100);
     if (percent % 5 == 0)
-        logLine(QStringLiteral("[WhisperManager] Downloading %1: %2%").arg(*modelId).arg(percent));
-    setState(*modelId, ModelDownloadState::downloading(fraction));
-    if (const auto handler = m_downloadProgressHandlers.constFind(*modelId);
+        logLine(QStringLiteral("[WhisperManager] Downloading %1: %2%").arg(modelId).arg(percent));
+    setState(modelId, ModelDownloadState::downloading(fraction));
+    if (const auto handler = m_downloadProgressHandlers.constFind(modelId);
         handler != m_downloadProgressHandlers.cend())
         (*handler)(fraction);
 }
@@ -330,31 +395,48 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
     reply->deleteLater();
     if (!modelId)
         return;
-    Download& download = m_downloadTasks[*modelId];
     receiveData(reply);
+    if (m_downloadTasks.contains(*modelId))
+        reportProgress(*modelId, true);
+    // The body's last bytes, or an observer of its progress, may have ended the download.
+    if (!m_downloadTasks.contains(*modelId))
+        return;
+    Download& download = m_downloadTasks[*modelId];
 
-    // A body only counts when the server said it is the file and all of it arrived.
+    // A body only counts when the server said it is the file, all of it arrived, and it is the model.
     QString transferError;
+    QString saveError = download.writeError;
     const std::optional<int> status = httpStatus(reply);
     const QVariant contentLength = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (status && !isSuccess(*status))
+    if (!saveError.isEmpty()) {
+        // Reported as it is; the transfer was stopped for it.
+    } else if (status && !isSuccess(*status)) {
         transferError = QStringLiteral("HTTP %1").arg(*status);
-    else if (reply->error() != QNetworkReply::NoError)
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // Only the transfer timeout cancels a running download: a cancelled one is no longer listed.
+        transferError = QStringLiteral("The download timed out: the server sent nothing for %1 seconds.")
+                            .arg(m_transferTimeoutMs / 1000.0);
+    } else if (reply->error() != QNetworkReply::NoError) {
         transferError = reply->errorString();
-    else if (contentLength.isValid() && download.bytesWritten < contentLength.toLongLong())
+    } else if (contentLength.isValid() && download.bytesWritten < contentLength.toLongLong()) {
         transferError = QStringLiteral("Incomplete download: received %1 of %2 bytes")
                             .arg(download.bytesWritten)
                             .arg(contentLength.toLongLong());
+    } else {
+        transferError = modelFileProblem(download.head, download.bytesWritten, download.sha1->result().toHex(),
+                                         download.expectation);
+    }
 
     if (!transferError.isEmpty()) {
         download.file->cancelWriting();
         setState(*modelId, ModelDownloadState::failed(transferError));
         logLine(QStringLiteral("[WhisperManager] Download failed: %1").arg(transferError));
-    } else if (!download.writeError.isEmpty() || !download.file->commit()) {
-        const QString error = download.writeError.isEmpty() ? download.file->errorString() : download.writeError;
+    } else if (!saveError.isEmpty() || !download.file->commit()) {
+        const QString error = saveError.isEmpty() ? download.file->errorString() : saveError;
         setState(*modelId, ModelDownloadState::failed(error));
         logLine(QStringLiteral("[WhisperManager] Failed to save model: %1").arg(error));
     } else {
+        m_loadFailures.remove(*modelId);
         setState(*modelId, ModelDownloadState::downloaded());
         logLine(QStringLiteral("[WhisperManager] Successfully saved %1").arg(ModelCatalog::model(*modelId)->displayName));
     }
@@ -366,6 +448,21 @@ void WhisperManager::endDownload(const QString& modelId)
     const Download download = m_downloadTasks.take(modelId);
     delete download.file; // removes the temporary file unless it was committed
     m_downloadProgressHandlers.remove(modelId);
+}
+
+void WhisperManager::cancelDownload(const QString& modelId)
+{
+    const auto running = m_downloadTasks.constFind(modelId);
+    if (running == m_downloadTasks.cend())
+        return;
+    const QPointer<QNetworkReply> reply = running->reply;
+    // Off the list first, so that the reply's last signals find nothing to finish.
+    endDownload(modelId);
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 // Loading
@@ -381,19 +478,28 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
     const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
     if (!info || !isModelDownloaded(modelId))
         return failedFuture(WhisperError(WhisperError::Code::modelNotFound));
+    if (loadFailure(modelId)) {
+        logLine(QStringLiteral("[WhisperManager] Not loading %1: its file failed to load and has not changed")
+                    .arg(info->displayName));
+        return failedFuture(WhisperContextError(WhisperContextError::Code::modelLoadFailed));
+    }
 
     unloadModel();
     const std::shared_ptr<WhisperContext> context = m_contextFactory();
     m_whisperContext = context;
     const QString displayName = info->displayName;
+    const std::optional<FileStamp> file = fileStamp(modelId);
     return context->loadModel(*modelPath(modelId))
-        .then(this, [this, context, modelId, displayName](QFuture<void> loading) {
+        .then(this, [this, context, modelId, displayName, file](QFuture<void> loading) {
             // A later load or unload took the engine's place: this result is dropped, and that call
             // has already queued this engine's unload.
             const bool current = m_whisperContext == context;
             try {
                 loading.waitForFinished();
             } catch (...) {
+                // The file is what failed, whichever request it was loaded for.
+                if (file)
+                    rememberLoadFailure(modelId, *file, std::current_exception());
                 if (current)
                     throw;
                 return;
@@ -404,6 +510,58 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
             setIsModelLoaded(true);
             logLine(QStringLiteral("[WhisperManager] Loaded model: %1").arg(displayName));
         });
+}
+
+std::optional<WhisperManager::FileStamp> WhisperManager::fileStamp(const QString& modelId) const
+{
+    const std::optional<QString> path = modelPath(modelId);
+    if (!path)
+        return std::nullopt;
+    const QFileInfo info(*path);
+    if (!info.exists())
+        return std::nullopt;
+    return FileStamp{info.size(), info.lastModified()};
+}
+
+void WhisperManager::rememberLoadFailure(const QString& modelId, const FileStamp& file,
+                                         const std::exception_ptr& failure)
+{
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WhisperContextError& error) {
+        // A file that went away is not a damaged one.
+        if (error.code() == WhisperContextError::Code::modelNotFound)
+            return;
+        reason = error.localizedDescription();
+    } catch (const WhisperError&) {
+        return;
+    } catch (const std::exception& error) {
+        reason = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        reason = WhisperContextError(WhisperContextError::Code::modelLoadFailed).localizedDescription();
+    }
+    // A download that replaced the file while it loaded has the newer file.
+    if (fileStamp(modelId) != file)
+        return;
+    reason += QStringLiteral(". The file may be damaged: download the model again.");
+    m_loadFailures.insert(modelId, LoadFailure{file, reason});
+    if (!m_downloadTasks.contains(modelId))
+        setState(modelId, ModelDownloadState::failed(reason));
+}
+
+std::optional<QString> WhisperManager::loadFailure(const QString& modelId)
+{
+    const auto failure = m_loadFailures.constFind(modelId);
+    if (failure == m_loadFailures.cend())
+        return std::nullopt;
+    if (fileStamp(modelId) == failure->file)
+        return failure->reason;
+    // Changed or gone: the next load tries the file as it is now.
+    m_loadFailures.erase(failure);
+    if (state(modelId).kind() == ModelDownloadState::Kind::failed && isModelDownloaded(modelId))
+        setState(modelId, ModelDownloadState::downloaded());
+    return std::nullopt;
 }
 
 void WhisperManager::unloadModel()

@@ -1,5 +1,7 @@
 #include "ModelCatalog.h"
 
+#include <QHash>
+
 namespace ModelCatalog {
 namespace {
 
@@ -98,6 +100,26 @@ std::optional<WhisperModelInfo> model(const QString& id)
             return info;
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> publishedSha1(const QString& id)
+{
+    static const QHash<QString, QByteArray> checksums{
+        {QStringLiteral("tiny"), QByteArrayLiteral("bd577a113a864445d4c299885e0cb97d4ba92b5f")},
+        {QStringLiteral("base"), QByteArrayLiteral("465707469ff3a37a2b9b8d8f89f2f99de7299dac")},
+        {QStringLiteral("small"), QByteArrayLiteral("55356645c2b361a969dfd0ef2c5a50d530afd8d5")},
+        {QStringLiteral("medium"), QByteArrayLiteral("fd9727b6e1217c2f614f9b698455c4ffd82463b4")},
+        {QStringLiteral("large-v2"), QByteArrayLiteral("0f4c8e34f21cf1a914c59d8b3ce882345ad349d6")},
+        {QStringLiteral("large-v2-q5_0"), QByteArrayLiteral("00e39f2196344e901b3a2bd5814807a769bd1630")},
+        {QStringLiteral("large-v3"), QByteArrayLiteral("ad82bf6a9043ceed055076d0fd39f5f186ff8062")},
+        {QStringLiteral("large-v3-q5_0"), QByteArrayLiteral("e6e2ed78495d403bef4b7cff42ef4aaadcfea8de")},
+        {QStringLiteral("large-v3-turbo"), QByteArrayLiteral("4af2b29d7ec73d781377bfd1758ca957a807e941")},
+        {QStringLiteral("large-v3-turbo-q5_0"), QByteArrayLiteral("e050f7970618a659205450ad97eb95a18d69c9ee")},
+    };
+    const auto found = checksums.constFind(id);
+    if (found == checksums.cend())
+        return std::nullopt;
+    return *found;
 }
 
 QUrl baseAddress()

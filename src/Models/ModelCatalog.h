@@ -2,6 +2,7 @@
 
 #include "WhisperModelInfo.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -21,6 +22,10 @@ const QList<WhisperModelInfo>& allModels();
 const WhisperModelInfo& defaultModel();
 // The entry whose id equals the given one exactly.
 std::optional<WhisperModelInfo> model(const QString& id);
+
+// The SHA-1 of the model's file, in lower-case hexadecimal, where whisper.cpp publishes it (its
+// models/README.md lists the full models and the large q5_0 ones).
+std::optional<QByteArray> publishedSha1(const QString& id);
 
 // The model repository's base address, fixed when the app is built.
 QUrl baseAddress();

@@ -189,6 +189,16 @@ Rectangle {
                     filledColor: "#34c759"
                 }
             }
+
+            Text {
+                objectName: "failureReason"
+                Layout.maximumWidth: 320
+                visible: row.modelState === "failed" && text !== ""
+                text: row.modelStateEntry.error !== undefined ? row.modelStateEntry.error : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: row.destructiveColor
+            }
         }
 
         Item { Layout.fillWidth: true }

@@ -16,11 +16,21 @@ Item {
     readonly property color secondaryText: "#6e6e73"
     readonly property color tertiaryText: "#aeaeb2"
 
-    // Adds the typed word, trimmed; an empty or already present word changes nothing and stays
-    // in the field.
+    readonly property string typedWord: DictionaryWords.trimmed(newWord)
+    // Why the typed word cannot be added; empty when it can (or when it is a duplicate, which
+    // is ignored without a word).
+    readonly property string refusal: typedWord.length === 0 ? ""
+        : !DictionaryWords.isShortEnough(typedWord)
+            ? "Words can be at most " + DictionaryWords.maximumWordLength + " characters long."
+        : !DictionaryWords.contains(words, typedWord) && !DictionaryWords.hasRoomFor(words, typedWord)
+            ? "The dictionary is full. Remove a word to add another."
+        : ""
+
+    // Adds the typed word, trimmed; an empty or already present word, or one the recognizer could
+    // not take, changes nothing and stays in the field.
     function addWord() {
-        const word = DictionaryWords.trimmed(newWord)
-        if (word.length === 0 || DictionaryWords.contains(words, word))
+        const word = typedWord
+        if (word.length === 0 || DictionaryWords.contains(words, word) || !DictionaryWords.hasRoomFor(words, word))
             return
         appState.appendToCustomDictionary(word)
         newWord = ""
@@ -32,7 +42,7 @@ Item {
     }
 
     function quickAdd(word) {
-        if (!DictionaryWords.contains(words, word))
+        if (!DictionaryWords.contains(words, word) && DictionaryWords.hasRoomFor(words, word))
             appState.appendToCustomDictionary(word)
     }
 
@@ -89,9 +99,19 @@ Item {
                             objectName: "addButton"
                             text: "Add"
                             prominent: true
-                            enabled: DictionaryWords.trimmed(view.newWord).length > 0
+                            enabled: view.typedWord.length > 0 && view.refusal.length === 0
                             onClicked: view.addWord()
                         }
+                    }
+
+                    Text {
+                        objectName: "refusal"
+                        Layout.fillWidth: true
+                        visible: view.refusal.length > 0
+                        text: view.refusal
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 11
+                        color: "#ff3b30"
                     }
 
                     Text {
@@ -116,6 +136,7 @@ Item {
                             text: modelData
                             controlSize: "small"
                             enabled: !DictionaryWords.contains(view.words, modelData)
+                                     && DictionaryWords.hasRoomFor(view.words, modelData)
                             onClicked: view.quickAdd(modelData)
                         }
                     }

@@ -1,5 +1,7 @@
 #include "DictionaryWords.h"
 
+#include "Core/RecognizerParameters.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +27,25 @@ QStringList DictionaryWords::quickAddWords()
 {
     return {QStringLiteral("OpenAI"), QStringLiteral("GPT-4"), QStringLiteral("ChatGPT"), QStringLiteral("Claude"),
             QStringLiteral("Anthropic")};
+}
+
+int DictionaryWords::maximumWordLength()
+{
+    return int(RecognizerParameters::maximumWordLength);
+}
+
+bool DictionaryWords::isShortEnough(const QString& word) const
+{
+    return word.size() <= RecognizerParameters::maximumWordLength;
+}
+
+bool DictionaryWords::hasRoomFor(const QStringList& words, const QString& word) const
+{
+    // The words that prompt the recognizer, the new one last.
+    const QString prompt = RecognizerParameters::dictionaryPrompt(words);
+    const qsizetype separator = prompt.isEmpty() ? 0 : 2;
+    return isShortEnough(word)
+        && prompt.size() + separator + word.size() <= RecognizerParameters::maximumDictionaryLength;
 }
 
 QString DictionaryWords::trimmed(const QString& text) const

@@ -90,6 +90,15 @@ Rectangle {
                     font.pixelSize: 10
                     color: "#6e6e73"
                 }
+                Text {
+                    objectName: "failureReason"
+                    width: 220
+                    visible: row.modelState === "failed" && text !== ""
+                    text: row.modelStateEntry.error !== undefined ? row.modelStateEntry.error : ""
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 10
+                    color: "#ff3b30"
+                }
             }
         }
 

@@ -70,6 +70,8 @@ void LoopbackHttpServer::readRequest(QTcpSocket* socket)
     const QList<QByteArray> requestLine = connection.request.left(connection.request.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QString::fromUtf8(requestLine[1]) : QString();
     ++m_requests[path];
+    m_sent[path] = 0;
+    connection.path = path;
     connection.response = m_responses.value(path, Response{404, {}, true, -1, 16 * 1024, 2});
 
     const Response& response = connection.response;
@@ -103,6 +105,7 @@ void LoopbackHttpServer::sendNextChunk(QTcpSocket* socket)
     const qint64 size = qMin(response.chunkSize, end - connection.sent);
     socket->write(response.body.mid(connection.sent, size));
     connection.sent += size;
+    m_sent[connection.path] = connection.sent;
     socket->flush();
     QTimer::singleShot(response.chunkDelayMs, socket, [this, socket] { sendNextChunk(socket); });
 }

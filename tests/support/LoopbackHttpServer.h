@@ -38,10 +38,15 @@ public:
     // Unknown paths answer 404 with an empty body.
     void setResponse(const QString& path, const Response& response);
     int requestCount(const QString& path) const { return m_requests.value(path); }
+    // Body bytes written for the latest request of the path.
+    qint64 bodyBytesSent(const QString& path) const { return m_sent.value(path); }
+    // Connections the clients have not closed yet.
+    qsizetype openConnections() const { return m_connections.size(); }
 
 private:
     struct Connection {
         QByteArray request;
+        QString path;
         Response response;
         qint64 sent = 0;
         bool answering = false;
@@ -54,5 +59,6 @@ private:
     QTcpServer m_server;
     QHash<QString, Response> m_responses;
     QHash<QString, int> m_requests;
+    QHash<QString, qint64> m_sent;
     QHash<QTcpSocket*, Connection> m_connections;
 };

@@ -1,5 +1,7 @@
 #include "ScriptedRecognizer.h"
 
+#include <stdexcept>
+
 void ScriptedRecognizer::script(QList<Answer> answers)
 {
     const std::lock_guard lock(m_mutex);
@@ -90,6 +92,8 @@ int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float*
     passThrough(m_runGate, lock);
     m_runs.append({parameters, QList<float>(samples, samples + count), QThread::currentThread()});
     const Answer answer = m_script.isEmpty() ? Answer{} : m_script.takeFirst();
+    if (answer.throws)
+        throw std::out_of_range("map::at");
     m_segments = answer.code == 0 ? answer.segments : QStringList();
     return answer.code;
 }

@@ -16,6 +16,8 @@ public:
     struct Answer {
         QStringList segments;
         int code = 0;
+        // The run throws std::out_of_range instead, as whisper.cpp does over a model without weights.
+        bool throws = false;
     };
     struct Run {
         RecognizerParameters parameters;

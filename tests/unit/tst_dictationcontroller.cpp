@@ -61,6 +61,8 @@ struct Rig {
     // The answers the next engine's recognizer gives, and that recognizer.
     QList<ScriptedRecognizer::Answer> answers;
     bool holdLoads = false;
+    Recognizer::LoadResult loadResult = Recognizer::LoadResult::loaded;
+    int enginesMade = 0;
     ScriptedRecognizer* recognizer = nullptr;
 
     FakeAudioSource* audio = nullptr;
@@ -83,6 +85,8 @@ struct Rig {
             auto scripted = std::make_unique<ScriptedRecognizer>();
             recognizer = scripted.get();
             scripted->script(answers);
+            scripted->setLoadResult(loadResult);
+            ++enginesMade;
             if (holdLoads)
                 scripted->holdLoads();
             return WhisperContext::create(std::move(scripted), std::make_unique<FakeProcessInfo>());
@@ -273,6 +277,48 @@ private slots:
                  (QStringList{QStringLiteral("[Dictation] Model not loaded, attempting to load selected model..."),
                               QStringLiteral("[Dictation] Successfully loaded model JIT"),
                               QStringLiteral("[Dictation] Started recording in batch mode")}));
+    }
+
+    void damagedModelIsReportedAtEachPressAndNotLoadedAgain()
+    {
+        Rig rig;
+        rig.loadResult = Recognizer::LoadResult::modelUnreadable;
+        rig.createModelFile(QStringLiteral("small"));
+        const QPair<QString, QString> notification{
+            QStringLiteral("Parlova"),
+            QStringLiteral("The model Small could not be loaded. Its file may be damaged: please download it again "
+                           "in Settings.")};
+        StdoutCapture output;
+
+        for (int press = 1; press <= 3; ++press) {
+            rig.press();
+            rig.release();
+            QTRY_COMPARE(rig.notifier->delivered().size(), press);
+            QCOMPARE(rig.notifier->delivered().last(), notification);
+        }
+        QCOMPARE(rig.state->transcriptionState(), TranscriptionState::idle);
+        QCOMPARE(rig.pillShows, 0);
+        QVERIFY(rig.sounds->played().isEmpty());
+        // Only the first press gave the file to the engine.
+        QCOMPARE(rig.enginesMade, 1);
+        QCOMPARE(output.lines().filter(QStringLiteral("[Dictation] Failed to load model JIT: modelLoadFailed")).size(), 3);
+        QCOMPARE(output.lines().filter(QStringLiteral("[Dictation] Model Small failed to load, showing notification")).size(),
+                 3);
+        QCOMPARE(rig.models->stateOf(QStringLiteral("small")), QStringLiteral("failed"));
+        QCOMPARE(rig.models->errorOf(QStringLiteral("small")),
+                 QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again."));
+
+        // A new file is tried again, and one that loads is used.
+        rig.loadResult = Recognizer::LoadResult::loaded;
+        QFile file(rig.models->modelURL(QStringLiteral("small"))->toLocalFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("ggml, another file");
+        file.close();
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        QCOMPARE(rig.enginesMade, 2);
+        QCOMPARE(rig.notifier->delivered().size(), 3);
+        QCOMPARE(rig.models->stateOf(QStringLiteral("small")), QStringLiteral("downloaded"));
     }
 
     void startIsRefusedWithoutTheModelFile()

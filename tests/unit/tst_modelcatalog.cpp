@@ -1,6 +1,7 @@
 // The model catalog: lookups, the default model, file names and addresses, size texts in any locale,
 // and the ordering and raw values of its enumerations.
 #include "Models/ModelCatalog.h"
+#include "Models/ModelFileExpectation.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -194,6 +195,64 @@ private slots:
             QCOMPARE(rawValue(*modelCategoryFromRawValue(raw)), raw);
         if (isQuantization)
             QCOMPARE(rawValue(*quantizationTypeFromRawValue(raw)), raw);
+    }
+
+    // The published files, with the sizes whisper.cpp's models/README.md gives for them (MiB, rounded):
+    // each must pass the catalog's size check, and a cut of it or a web page must not.
+    void publishedFilesPassTheirOwnChecks_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("publishedBytes");
+        QTest::addColumn<QByteArray>("sha1");
+        constexpr qint64 MiB = 1024 * 1024;
+        QTest::newRow("tiny") << "tiny" << 75 * MiB << QByteArray("bd577a113a864445d4c299885e0cb97d4ba92b5f");
+        QTest::newRow("base") << "base" << 142 * MiB << QByteArray("465707469ff3a37a2b9b8d8f89f2f99de7299dac");
+        QTest::newRow("small") << "small" << 466 * MiB << QByteArray("55356645c2b361a969dfd0ef2c5a50d530afd8d5");
+        QTest::newRow("medium") << "medium" << qint64(1.5 * 1024) * MiB
+                                << QByteArray("fd9727b6e1217c2f614f9b698455c4ffd82463b4");
+        QTest::newRow("large-v2") << "large-v2" << qint64(2.9 * 1024) * MiB
+                                  << QByteArray("0f4c8e34f21cf1a914c59d8b3ce882345ad349d6");
+        QTest::newRow("large-v2-q5_0") << "large-v2-q5_0" << qint64(1.1 * 1024) * MiB
+                                       << QByteArray("00e39f2196344e901b3a2bd5814807a769bd1630");
+        QTest::newRow("large-v3") << "large-v3" << qint64(2.9 * 1024) * MiB
+                                  << QByteArray("ad82bf6a9043ceed055076d0fd39f5f186ff8062");
+        QTest::newRow("large-v3-q5_0") << "large-v3-q5_0" << qint64(1.1 * 1024) * MiB
+                                       << QByteArray("e6e2ed78495d403bef4b7cff42ef4aaadcfea8de");
+        QTest::newRow("large-v3-turbo") << "large-v3-turbo" << qint64(1.5 * 1024) * MiB
+                                        << QByteArray("4af2b29d7ec73d781377bfd1758ca957a807e941");
+        QTest::newRow("large-v3-turbo-q5_0") << "large-v3-turbo-q5_0" << 547 * MiB
+                                             << QByteArray("e050f7970618a659205450ad97eb95a18d69c9ee");
+        // Quantized files whisper.cpp gives no checksum for, by their repository sizes.
+        QTest::newRow("tiny-q5_1") << "tiny-q5_1" << qint64(32'152'673) << QByteArray();
+        QTest::newRow("small-q8_0") << "small-q8_0" << qint64(264'464'607) << QByteArray();
+    }
+
+    void publishedFilesPassTheirOwnChecks()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, publishedBytes);
+        QFETCH(QByteArray, sha1);
+        const ModelFileExpectation expected = ModelFileExpectation::of(*ModelCatalog::model(id));
+        QVERIFY2(expected.minimumBytes <= publishedBytes && publishedBytes <= expected.maximumBytes,
+                 qPrintable(QStringLiteral("%1 to %2").arg(expected.minimumBytes).arg(expected.maximumBytes)));
+        QVERIFY(expected.minimumBytes > publishedBytes * 3 / 4);
+        QCOMPARE(expected.sha1, sha1);
+        QCOMPARE(ModelCatalog::publishedSha1(id).value_or(QByteArray()), sha1);
+    }
+
+    void checksumsAreKnownOnlyForPublishedFiles()
+    {
+        int published = 0;
+        for (const WhisperModelInfo& info : ModelCatalog::allModels()) {
+            if (const auto sha1 = ModelCatalog::publishedSha1(info.id)) {
+                ++published;
+                QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{40}$")).match(QString::fromLatin1(*sha1)).hasMatch(),
+                         qPrintable(info.id));
+            }
+        }
+        QCOMPARE(published, 10);
+        QVERIFY(!ModelCatalog::publishedSha1(QStringLiteral("tiny.en")));
+        QCOMPARE(ModelFileExpectation::ggmlMagic, QByteArray::fromHex("6c6d6767"));
     }
 
     void entriesCompareByEveryField()

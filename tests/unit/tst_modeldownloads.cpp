@@ -3,31 +3,41 @@
 #include "LoopbackHttpServer.h"
 #include "Managers/WhisperManager.h"
 #include "StdoutCapture.h"
+#include "TestModelFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 const QString repositoryPath = QStringLiteral("/whisper.cpp/resolve/main/");
 
+// A body that begins as a model file does.
 QByteArray modelBody(qsizetype size)
 {
     QByteArray body(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
         body[i] = char((i * 31 + i / 257) & 0xff);
-    return body;
+    return body.replace(0, 4, ModelFileExpectation::ggmlMagic);
 }
 
 // One models folder, one server and one service over both.
 struct Fixture {
     QTemporaryDir root;
     LoopbackHttpServer server;
+    // What a download of the model must be; any model file of any size for the others.
+    QHash<QString, ModelFileExpectation> expectations;
     std::unique_ptr<WhisperManager> manager;
 
     Fixture() { reopen(); }
@@ -41,6 +51,9 @@ struct Fixture {
         manager.reset();
         manager = std::make_unique<WhisperManager>(
             modelsDir(), QUrl(server.baseUrl().toString() + repositoryPath.mid(1)));
+        manager->setFileExpectations([this](const WhisperModelInfo& info) {
+            return expectations.value(info.id, anyModelFile(info));
+        });
     }
 
     void serve(const QString& fileName, const LoopbackHttpServer::Response& response)
@@ -168,6 +181,69 @@ private slots:
         QCOMPARE(f.requests(QStringLiteral("ggml-base.bin")), 3);
     }
 
+    void bodiesThatAreNotTheModelLeaveNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("sendContentLength");
+        QTest::addColumn<qint64>("cutAfter");
+        QTest::addColumn<QByteArray>("sha1");
+        QTest::addColumn<QString>("error");
+
+        const QByteArray model = modelBody(256 * 1024);
+        const QByteArray sha1 = QCryptographicHash::hash(model, QCryptographicHash::Sha1).toHex();
+        QByteArray changed = model;
+        changed[100 * 1024] = char(changed[100 * 1024] ^ 1);
+        const QByteArray page = "<!DOCTYPE html><html><head><title>Sign in</title></head>"
+                                "<body>Connect to the network to continue.</body></html>\n";
+        const QString notAModel = QStringLiteral("The downloaded file is not a model file.");
+
+        QTest::newRow("the model, checksum published") << model << true << qint64(-1) << sha1 << QString();
+        QTest::newRow("a portal's page with status 200") << page << true << qint64(-1) << QByteArray() << notAModel;
+        QTest::newRow("a page as large as the model")
+            << QByteArray("<html>").append(model.mid(6)) << true << qint64(-1) << QByteArray() << notAModel;
+        QTest::newRow("cut short, no size sent") << model << false << qint64(50000) << QByteArray()
+                                                 << "The downloaded file has 50000 bytes, which is not the size of "
+                                                    "this model.";
+        QTest::newRow("cut short, no size sent, checksum published")
+            << model << false << qint64(200 * 1024) << sha1
+            << "The downloaded file does not match the model's published checksum.";
+        QTest::newRow("one byte changed") << changed << true << qint64(-1) << sha1
+                                          << "The downloaded file does not match the model's published checksum.";
+        QTest::newRow("too large") << modelBody(400 * 1024) << true << qint64(-1) << QByteArray()
+                                   << "The downloaded file has 409600 bytes, which is not the size of this model.";
+    }
+
+    void bodiesThatAreNotTheModelLeaveNothing()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, sendContentLength);
+        QFETCH(qint64, cutAfter);
+        QFETCH(QByteArray, sha1);
+        QFETCH(QString, error);
+        Fixture f;
+        // "base" as the catalog would have it, at the test body's scale.
+        ModelFileExpectation expected;
+        expected.minimumBytes = 100 * 1024;
+        expected.maximumBytes = 300 * 1024;
+        expected.sha1 = sha1;
+        f.expectations.insert(QStringLiteral("base"), expected);
+        f.reopen();
+        f.serve(QStringLiteral("ggml-base.bin"), {200, body, sendContentLength, cutAfter});
+
+        StdoutCapture capture;
+        f.manager->downloadModel(QStringLiteral("base"));
+        QVERIFY(f.settle(QStringLiteral("base")));
+
+        if (error.isEmpty()) {
+            QCOMPARE(f.manager->state(QStringLiteral("base")), ModelDownloadState::downloaded());
+            QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("ggml-base.bin")});
+            return;
+        }
+        QCOMPARE(f.manager->state(QStringLiteral("base")), ModelDownloadState::failed(error));
+        QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperManager] Download failed: ") + error);
+        QCOMPARE(f.folderEntries(), QStringList());
+    }
+
     void unknownSizeKeepsTheProgress()
     {
         Fixture f;
@@ -265,6 +341,106 @@ private slots:
         QCOMPARE(f.manager->stateOf(QStringLiteral("tiny")), QStringLiteral("failed"));
         QVERIFY(capture.lines().last().startsWith(QStringLiteral("[WhisperManager] Failed to save model: ")));
         QVERIFY(!f.manager->errorOf(QStringLiteral("tiny")).isEmpty());
+    }
+
+    void fullDiskStopsTheTransferAtTheFirstFailedWrite()
+    {
+        Fixture f;
+        const QByteArray body = modelBody(4 * 1024 * 1024);
+        f.serve(QStringLiteral("ggml-small.bin"), {200, body, true, -1, 16 * 1024, 2});
+        // No file of this process may grow past 64 KB: writes beyond fail as on a full disk.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const auto restoreLimit = [&] {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+        };
+        auto restore = qScopeGuard(restoreLimit);
+
+        StdoutCapture capture;
+        f.manager->downloadModel(QStringLiteral("small"));
+        QVERIFY(f.settle(QStringLiteral("small")));
+        restore.dismiss();
+        restoreLimit();
+
+        const ModelDownloadState state = f.manager->state(QStringLiteral("small"));
+        QCOMPARE(state.kind(), ModelDownloadState::Kind::failed);
+        QCOMPARE(state.error(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperManager] Failed to save model: ") + state.error());
+        QCOMPARE(f.folderEntries(), QStringList());
+        // The transfer ended there: the client closed the connection long before the body's end.
+        QTRY_COMPARE(f.server.openConnections(), 0);
+        QVERIFY2(f.server.bodyBytesSent(repositoryPath + QStringLiteral("ggml-small.bin")) < body.size() / 2,
+                 qPrintable(QString::number(f.server.bodyBytesSent(repositoryPath + QStringLiteral("ggml-small.bin")))));
+    }
+
+    void stalledServerTimesOut()
+    {
+        Fixture f;
+        f.manager->setTransferTimeout(400);
+        // The first chunk, then nothing for longer than the timeout.
+        f.serve(QStringLiteral("ggml-tiny.bin"), {200, modelBody(256 * 1024), true, -1, 16 * 1024, 60000});
+        StdoutCapture capture;
+        f.manager->downloadModel(QStringLiteral("tiny"));
+        QVERIFY(f.settle(QStringLiteral("tiny")));
+        const QString error = QStringLiteral("The download timed out: the server sent nothing for 0.4 seconds.");
+        QCOMPARE(f.manager->state(QStringLiteral("tiny")), ModelDownloadState::failed(error));
+        QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperManager] Download failed: ") + error);
+        QCOMPARE(f.folderEntries(), QStringList());
+    }
+
+    void progressShowsWhatArrivedDuringASlowStart()
+    {
+        Fixture f;
+        // 16 KB at once, then a chunk every 3 s.
+        f.serve(QStringLiteral("ggml-tiny.bin"), {200, modelBody(160 * 1024), true, -1, 16 * 1024, 3000});
+        QList<double> handed;
+        f.manager->downloadModel(QStringLiteral("tiny"), [&](double fraction) { handed.append(fraction); });
+        QTRY_COMPARE_WITH_TIMEOUT(f.manager->progressOf(QStringLiteral("tiny")), 0.1, 1500);
+        QCOMPARE(handed, QList<double>{0.1});
+        QVERIFY(f.manager->isDownloading(QStringLiteral("tiny")));
+    }
+
+    void deletingADownloadingModelCancelsIt()
+    {
+        Fixture f;
+        const QByteArray body = modelBody(1024 * 1024);
+        f.serve(QStringLiteral("ggml-base-q5_1.bin"), {200, body, true, -1, 16 * 1024, 20});
+        // A file of the user's beside the model's: not ours to remove.
+        QDir().mkpath(f.modelsDir());
+        QFile own(f.modelFile(QStringLiteral("ggml-base-q5_1.bin.notes")));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("mine");
+        own.close();
+        bool handedAfterDelete = false;
+        bool deleted = false;
+        f.manager->downloadModel(QStringLiteral("base-q5_1"), [&](double) { handedAfterDelete = deleted; });
+        QVERIFY(QTest::qWaitFor([&] { return f.manager->progressOf(QStringLiteral("base-q5_1")) > 0; }, 5000));
+
+        StdoutCapture capture;
+        QVERIFY(f.manager->deleteModel(QStringLiteral("base-q5_1")));
+        deleted = true;
+        QCOMPARE(capture.lines(), QStringList{QStringLiteral("[WhisperManager] Deleted model: base-q5_1")});
+        QCOMPARE(f.manager->state(QStringLiteral("base-q5_1")), ModelDownloadState::notDownloaded());
+        QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("ggml-base-q5_1.bin.notes")});
+        QTRY_COMPARE(f.server.openConnections(), 0);
+
+        // Longer than the rest of the body would have taken: it does not come back.
+        QTest::qWait(1500);
+        QCOMPARE(f.manager->state(QStringLiteral("base-q5_1")), ModelDownloadState::notDownloaded());
+        QCOMPARE(f.folderEntries(), QStringList{QStringLiteral("ggml-base-q5_1.bin.notes")});
+        QVERIFY(!handedAfterDelete);
+        QVERIFY(f.server.bodyBytesSent(repositoryPath + QStringLiteral("ggml-base-q5_1.bin")) < body.size());
+
+        // The model can be downloaded again at once.
+        f.serve(QStringLiteral("ggml-base-q5_1.bin"), {200, modelBody(64 * 1024)});
+        f.manager->downloadModel(QStringLiteral("base-q5_1"));
+        QVERIFY(f.settle(QStringLiteral("base-q5_1")));
+        QCOMPARE(f.manager->state(QStringLiteral("base-q5_1")), ModelDownloadState::downloaded());
     }
 
     void interruptedDownloadLeavesNothing()

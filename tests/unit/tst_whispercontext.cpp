@@ -158,6 +158,17 @@ private slots:
         QTest::newRow("entries kept as stored") << "de" << QStringList{"New York", "", "Zoë"}
                                                 << std::optional<QByteArray>(QString("New York, , Zoë").toUtf8());
         QTest::newRow("one empty entry") << "pl" << QStringList{""} << std::optional<QByteArray>();
+        // Stored before the views bounded the words: what the recognizer cannot take stays out.
+        const QString longest(RecognizerParameters::maximumWordLength, QLatin1Char('x'));
+        QTest::newRow("word too long") << "en" << QStringList{"Qt", longest + "x", longest, "Zoë"}
+                                       << std::optional<QByteArray>(("Qt, " + longest + ", Zoë").toUtf8());
+        QTest::newRow("only a word too long") << "en" << QStringList{QString(30000, 'a')} << std::optional<QByteArray>();
+        QStringList many;
+        for (int i = 0; i < 200; ++i)
+            many << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
+        // 7 characters and a separator each: 89 words fill 799 of the 800.
+        QTest::newRow("more words than the prompt holds")
+            << "en" << (many << "Qt") << std::optional<QByteArray>(many.mid(0, 89).join(", ").toUtf8());
     }
 
     void batchParameters()
@@ -201,6 +212,27 @@ private slots:
         StdoutCapture capture;
         QCOMPARE(engine.context->transcribe(samples(16000)).result(), QString());
         QCOMPARE(capture.lines().last(), QStringLiteral("[WhisperContext] Batch transcription failed with code -6"));
+    }
+
+    void recognizerExceptionFailsOnlyTheOperation()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->script({Answer{{}, 0, true}, Answer{{}, 0, true}, Answer{{" still here"}}});
+        QFuture<QString> batch = engine.context->transcribe(samples(1600));
+        QVERIFY(settle(batch));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, batch.waitForFinished());
+
+        QStringList received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << describe(segment); });
+        QFuture<void> pass = engine.context->addAudioSamples(samples(WhisperContext::chunkSize));
+        QVERIFY(settle(pass));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, pass.waitForFinished());
+        QVERIFY(received.isEmpty());
+
+        // The engine goes on: the next chunk starts a pass at once.
+        QVERIFY(settle(engine.context->addAudioSamples(samples(100))));
+        QCOMPARE(received, QStringList{"|still here|partial"});
+        QVERIFY(engine.context->isModelLoaded().result());
     }
 
     void missingFileKeepsTheLoadedModel()
@@ -372,6 +404,9 @@ private slots:
             << QStringList{"Parlova", "Qt"}
             << QList<std::optional<QByteArray>>{QByteArray("Parlova, Qt"), QByteArray("Parlova, Qt"),
                                                 QByteArray("We agree. Parlova, Qt")};
+        QTest::newRow("with a word too long")
+            << QStringList{QString(30000, 'a'), "Qt"}
+            << QList<std::optional<QByteArray>>{QByteArray("Qt"), QByteArray("Qt"), QByteArray("We agree. Qt")};
     }
 
     void streamingPrompt()

@@ -301,6 +301,53 @@ private slots:
         QCOMPARE(capture.lines(), QStringList{QStringLiteral("[WhisperContext] Cannot transcribe: model not loaded")});
     }
 
+    void damagedFileIsNotLoadedAgainUntilItChanges_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("file rewritten") << false;
+        QTest::newRow("model deleted, file placed again") << true;
+    }
+
+    void damagedFileIsNotLoadedAgainUntilItChanges()
+    {
+        QFETCH(bool, deleted);
+        Fixture f;
+        f.placeFile(QStringLiteral("ggml-tiny.bin"));
+        f.plans = {Plan{Recognizer::LoadResult::modelUnreadable, {}}};
+        QVERIFY(settle(f.manager->loadModel(QStringLiteral("tiny"))));
+        const ModelDownloadState failed = ModelDownloadState::failed(
+            QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again."));
+        QCOMPARE(f.manager->state(QStringLiteral("tiny")), failed);
+        f.manager->refreshModelStates();
+        QCOMPARE(f.manager->state(QStringLiteral("tiny")), failed);
+
+        // Engines beyond the plans load: a second failure means no engine saw the file.
+        StdoutCapture capture;
+        const QFuture<void> again = f.manager->loadModel(QStringLiteral("tiny"));
+        QVERIFY(settle(again));
+        QCOMPARE(failure(again), QStringLiteral("engine:modelLoadFailed"));
+        QCOMPARE(capture.lines(),
+                 (QStringList{QStringLiteral("[WhisperManager] loadModel requested for tiny"),
+                              QStringLiteral("[WhisperManager] Not loading Tiny: its file failed to load and has not "
+                                             "changed")}));
+        QVERIFY(!f.manager->isModelLoaded());
+
+        if (deleted) {
+            QVERIFY(f.manager->deleteModel(QStringLiteral("tiny")));
+            f.placeFile(QStringLiteral("ggml-tiny.bin"));
+        } else {
+            QFile file(f.path(QStringLiteral("ggml-tiny.bin")));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(" and more");
+        }
+        f.manager->refreshModelStates();
+        QCOMPARE(f.manager->state(QStringLiteral("tiny")), ModelDownloadState::downloaded());
+        const QFuture<void> fresh = f.manager->loadModel(QStringLiteral("tiny"));
+        QVERIFY(settle(fresh));
+        QCOMPARE(failure(fresh), QString());
+        QVERIFY(f.manager->isModelLoaded());
+    }
+
     void onlyTheLatestLoadCounts_data()
     {
         QTest::addColumn<bool>("firstLoads");

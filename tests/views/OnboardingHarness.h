@@ -12,6 +12,7 @@
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/FakeMicrophoneAuthorization.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestModelFiles.h"
 #include "ViewHarness.h"
 #include "Views/OnboardingPermissions.h"
 
@@ -34,6 +35,7 @@ public:
         accessibility.trusted = false;
         OnboardingPermissions::setServices(&microphone, &accessibility);
         auto* manager = new WhisperManager(modelsDir(), QUrl(server.baseUrl().toString() + repositoryPath.mid(1)));
+        manager->setFileExpectations(anyModelFile);
         appState = std::make_unique<AppState>(defaults, manager);
     }
 
@@ -61,7 +63,7 @@ public:
     static LoopbackHttpServer::Response slowBody(double seconds, qint64 size = 256 * 1024)
     {
         LoopbackHttpServer::Response response;
-        response.body = QByteArray(size, 'm');
+        response.body = ggmlBody(size);
         response.chunkSize = 8 * 1024;
         response.chunkDelayMs = int(seconds * 1000 / (size / response.chunkSize));
         return response;

@@ -30,6 +30,8 @@ private slots:
     void trimming();
     void addingATypedWord_data();
     void addingATypedWord();
+    void wordsTheRecognizerCannotTakeAreRefused_data();
+    void wordsTheRecognizerCannotTakeAreRefused();
     void quickAddFollowsTheDictionary();
     void removingDropsEveryEqualEntry();
     void headerAndEmptyState_data();
@@ -155,6 +157,62 @@ void TestDictionarySettingsView::addingATypedWord()
     QCOMPARE(shownWords(), after);
 }
 
+namespace {
+// 88 words of 7 characters: with their separators, 790 of the prompt's 800 characters.
+QStringList nearlyFullDictionary()
+{
+    QStringList words;
+    for (int i = 0; i < 88; ++i)
+        words << QStringLiteral("word%1").arg(i, 3, 10, QLatin1Char('0'));
+    return words;
+}
+} // namespace
+
+void TestDictionarySettingsView::wordsTheRecognizerCannotTakeAreRefused_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+
+    const QString longest(DictionaryWords::maximumWordLength(), QLatin1Char('a'));
+    QTest::newRow("the longest word") << QStringList{} << longest << QString();
+    QTest::newRow("one letter longer") << QStringList{} << longest + "a"
+                                       << "Words can be at most 100 characters long.";
+    QTest::newRow("thirty thousand letters") << QStringList{"Qt"} << QString(30000, QLatin1Char('a'))
+                                             << "Words can be at most 100 characters long.";
+    QTest::newRow("fits in the room left") << nearlyFullDictionary() << "Kubern" << QString();
+    QTest::newRow("past the prompt") << nearlyFullDictionary() << "Kubernetes"
+                                     << "The dictionary is full. Remove a word to add another.";
+    // Words stored before the bound do not reach the prompt, so they take no room.
+    QTest::newRow("a stored word too long takes no room")
+        << QStringList{QString(30000, QLatin1Char('b'))} << "Kubernetes" << QString();
+}
+
+void TestDictionarySettingsView::wordsTheRecognizerCannotTakeAreRefused()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+
+    m_appState->setCustomDictionary(before);
+    show();
+    QQuickItem* field = item(QStringLiteral("wordField"));
+    QQuickItem* add = item(QStringLiteral("addButton"));
+    QQuickItem* reason = item(QStringLiteral("refusal"));
+    QVERIFY(field && add && reason);
+    QVERIFY(!ViewHarness::isShown(reason));
+    field->setProperty("text", typed);
+    QCOMPARE(add->isEnabled(), refusal.isEmpty());
+    QCOMPARE(ViewHarness::isShown(reason), !refusal.isEmpty());
+    if (!refusal.isEmpty())
+        QCOMPARE(reason->property("text").toString(), refusal);
+
+    field->forceActiveFocus();
+    QTest::keyClick(m_harness->window(), Qt::Key_Return);
+    QCOMPARE(m_appState->customDictionary(), refusal.isEmpty() ? before + QStringList{typed} : before);
+    QCOMPARE(field->property("text").toString(), refusal.isEmpty() ? QString() : typed);
+}
+
 void TestDictionarySettingsView::quickAddFollowsTheDictionary()
 {
     show();
@@ -180,6 +238,11 @@ void TestDictionarySettingsView::quickAddFollowsTheDictionary()
     m_appState->removeFromCustomDictionary(QStringLiteral("ChatGPT"));
     QVERIFY(chatGpt->isEnabled());
     QVERIFY(!claude->isEnabled());
+
+    // A word the prompt has no room for any more cannot be quick-added either.
+    m_appState->setCustomDictionary(nearlyFullDictionary());
+    QVERIFY(!item(QStringLiteral("quickAdd:Anthropic"))->isEnabled());
+    QVERIFY(item(QStringLiteral("quickAdd:GPT-4"))->isEnabled());
 }
 
 void TestDictionarySettingsView::removingDropsEveryEqualEntry()

@@ -12,6 +12,7 @@
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "ScriptedRecognizer.h"
+#include "TestModelFiles.h"
 #include "ViewHarness.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ struct Fixture {
             recognizer->setLoadResult(loadResult);
             return WhisperContext::create(std::move(recognizer), std::make_unique<FakeProcessInfo>());
         });
+        manager->setFileExpectations(anyModelFile);
         appState = std::make_unique<AppState>(defaults, manager);
     }
 
@@ -86,7 +88,7 @@ struct Fixture {
     // stays at that fraction.
     void serveStalled(const QString& modelId, qint64 size, qint64 firstChunk)
     {
-        serve(modelId, {200, QByteArray(size, 'm'), true, -1, firstChunk, 60000, 250});
+        serve(modelId, {200, ggmlBody(size), true, -1, firstChunk, 60000, 250});
     }
 
     bool settle(const QString& modelId) const
@@ -202,7 +204,7 @@ private slots:
     void percentOfAFraction();
     void downloadSelectAndDeleteReachTheModelService();
     void retryStartsTheFailedDownloadAgain();
-    void aFailedSelectLeavesTheSelectionWhereItWas();
+    void aFailedSelectShowsTheFailedFile();
     void presetMenusSplitTheCatalogByDownloadState_data();
     void presetMenusSplitTheCatalogByDownloadState();
     void presetLabelsReadTheAssignments_data();
@@ -393,7 +395,7 @@ void TestModelSettingsView::downloadSelectAndDeleteReachTheModelService()
 {
     Fixture f;
     const QString id = QStringLiteral("base-q8_0");
-    f.serve(id, {200, QByteArray(64 * 1024, 'm'), true, -1, 16 * 1024, 20});
+    f.serve(id, {200, ggmlBody(64 * 1024), true, -1, 16 * 1024, 20});
     QQuickItem* tab = f.show();
     QVERIFY(tab);
     QVERIFY(ViewHarness::click(ViewHarness::find(group(tab, QStringLiteral("base")), QStringLiteral("groupLabel"))));
@@ -441,14 +443,14 @@ void TestModelSettingsView::retryStartsTheFailedDownloadAgain()
     QCOMPARE(shownAction(r), QStringLiteral("retryButton"));
     QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("englishBadge"))));
 
-    f.serve(id, {200, QByteArray(8 * 1024, 'm')});
+    f.serve(id, {200, ggmlBody(8 * 1024)});
     QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("retryButton"))));
     QVERIFY(f.settle(id));
     QCOMPARE(f.manager()->stateOf(id), QStringLiteral("downloaded"));
     QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
 }
 
-void TestModelSettingsView::aFailedSelectLeavesTheSelectionWhereItWas()
+void TestModelSettingsView::aFailedSelectShowsTheFailedFile()
 {
     Fixture f;
     f.loadResult = Recognizer::LoadResult::modelUnreadable;
@@ -461,14 +463,27 @@ void TestModelSettingsView::aFailedSelectLeavesTheSelectionWhereItWas()
     QTRY_VERIFY(ViewHarness::isShown(row(tab, id)));
     QQuickItem* r = row(tab, id);
 
-    // Two presses start two loads; both fail without a trace in the tab.
+    QQuickItem* reason = ViewHarness::find(r, QStringLiteral("failureReason"));
+    QVERIFY(reason);
+    QVERIFY(!ViewHarness::isShown(reason));
+
+    // The file that cannot be loaded shows as failed, with the reason and the way to get it again.
     QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
-    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("selectButton"))));
-    QTest::qWait(200);
+    QTRY_COMPARE(shownAction(r), QStringLiteral("retryButton"));
+    QVERIFY(ViewHarness::isShown(reason));
+    QCOMPARE(reason->property("text").toString(),
+             QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again."));
     QCOMPARE(f.manager()->selectedModelId(), QStringLiteral("small-q8_0"));
     QVERIFY(!f.manager()->isModelLoaded());
-    QVERIFY(ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectButton"))));
     QVERIFY(!ViewHarness::isShown(ViewHarness::find(r, QStringLiteral("selectedMark"))));
+
+    // Retry downloads the file again; the new file is the model.
+    f.loadResult = Recognizer::LoadResult::loaded;
+    f.serve(id, {200, ggmlBody(8 * 1024)});
+    QVERIFY(ViewHarness::click(ViewHarness::find(r, QStringLiteral("retryButton"))));
+    QVERIFY(f.settle(id));
+    QTRY_COMPARE(shownAction(r), QStringLiteral("downloadedActions"));
+    QVERIFY(!ViewHarness::isShown(reason));
 }
 
 void TestModelSettingsView::presetMenusSplitTheCatalogByDownloadState_data()

@@ -56,6 +56,9 @@ private slots:
         QTest::newRow("multilingual, detected") << "hello-multi.bin" << "auto" << QStringList{};
         QTest::newRow("multilingual with a prompt") << "hello-multi.bin" << "en" << QStringList{"Parlova", "Qt"};
         QTest::newRow("english with a prompt") << "hello-en.bin" << "auto" << QStringList{"Kubernetes"};
+        // The tokenizer recurses once per letter: 30,000 letters overflowed its stack.
+        QTest::newRow("a stored word too long to prompt")
+            << "hello-en.bin" << "en" << QStringList{QString(30000, QLatin1Char('a')), "Kubernetes"};
     }
 
     void scriptedModelTranscribes()
@@ -105,6 +108,12 @@ private slots:
         const quint32 magic = 0x67676d6c;
         std::memcpy(truncated.data(), &magic, sizeof magic);
         QTest::newRow("header only") << truncated;
+        // A real model cut inside its header: whisper.cpp reads it as a model without weights.
+        QFile real(model("hello-en.bin"));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray whole = real.readAll();
+        for (qsizetype cut : {4, 100, 5000, 64000, 65000})
+            QTest::addRow("real model cut after %lld bytes", qlonglong(cut)) << whole.left(cut);
     }
 
     void unreadableFileEmptiesTheEngine()

@@ -88,6 +88,11 @@ Item {
                     compare(shown.helpText, data.help)
                 if (data.percent !== undefined)
                     compare(control(panel, preset, "percentText").text, data.percent)
+                // A failed model says why under its preset.
+                const reason = control(panel, preset, "failureReason")
+                compare(reason.visible, data.shown === "retryButton", preset + " reason shown")
+                if (reason.visible)
+                    compare(reason.text, data.entry.error)
                 // The other presets' models are absent: they offer the download.
                 for (const other of ["Small", "Medium", "Large"].filter(p => p !== preset))
                     compare(shownControl(panel, other), "downloadButton", other)

@@ -1,0 +1,109 @@
+// The real app with a damaged model file in place of the preset's model: it keeps running, every
+// press of the hotkey tells the user on the desktop which model to download again, and the file is
+// given to the engine only once.
+#include "AppProcess.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString notificationText = QStringLiteral(
+    "The model Small could not be loaded. Its file may be damaged: please download it again in Settings.");
+
+bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    QDeadlineTimer deadline(20000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// How many of the notification daemon's notifications, all closed first, are the app's word about
+// the damaged model.
+qsizetype modelNotifications()
+{
+    run("dunstctl", {"close-all"});
+    QByteArray json;
+    run("dunstctl", {"history"}, &json);
+    qsizetype count = 0;
+    const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
+    for (const QJsonValue& entry : data) {
+        const QJsonObject fields = entry.toObject();
+        const auto text = [&](const char* key) { return fields.value(key).toObject().value("data").toString(); };
+        if (text("appname") == "Parlova" && text("summary") == "Parlova" && text("body") == notificationText)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestDamagedModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { run("xdotool", {"keyup", "alt", "space"}); }
+
+    void eachPressTellsTheUserToDownloadTheModelAgain_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QFile model(testModelsDir() + "/hello-en.bin");
+        QVERIFY(model.open(QIODevice::ReadOnly));
+        const QByteArray whole = model.readAll();
+        // whisper.cpp takes a real model cut inside its header for a model without weights, whose
+        // first transcription threw.
+        QTest::newRow("cut inside its header") << whole.left(5000);
+        QTest::newRow("cut inside its weights") << whole.left(whole.size() / 2);
+        QTest::newRow("a web page") << QByteArray("<!DOCTYPE html><html><body>Sign in to continue</body></html>\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void eachPressTellsTheUserToDownloadTheModelAgain()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath("damaged.bin");
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        AppProcess app;
+        app.setSetting("parlova.hasCompletedOnboarding", true);
+        app.setSetting("parlova.requireTextFieldFocus", false);
+        // The default preset, Medium, runs the engine's "small" model.
+        QVERIFY(app.addModel(damaged, "ggml-small.bin"));
+        QVERIFY(app.start(PARLOVA_APP_BINARY));
+        QVERIFY2(app.waitForLine("[HotkeyManager] Registered hotkey: ⌥Space") >= 0, qPrintable(app.errors()));
+        // The launch tries the file once.
+        QVERIFY2(app.waitForLine("[WhisperContext] Couldn't load model at ") >= 0, qPrintable(app.lines().join('\n')));
+        const qsizetype before = modelNotifications();
+
+        for (int press = 1; press <= 2; ++press) {
+            const qsizetype from = app.lines().size();
+            QVERIFY(run("xdotool", {"key", "alt+space"}));
+            QVERIFY2(app.waitForLine("[Dictation] Model Small failed to load, showing notification", from) >= 0,
+                     qPrintable(app.lines().join('\n')));
+            QTRY_COMPARE_WITH_TIMEOUT(modelNotifications(), before + press, 10000);
+            QVERIFY(app.linesStartingWith("[Dictation] Started recording", from).isEmpty());
+        }
+
+        QVERIFY(app.isRunning());
+        QCOMPARE(app.linesStartingWith("[WhisperContext] Couldn't load model at ").size(), 1);
+        QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n') + app.errors()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDamagedModel)
+#include "tst_damagedmodel.moc"
