@@ -163,6 +163,8 @@ void HotkeyManager::updateHotkey(quint32 keyCode, quint32 modifiers)
 void HotkeyManager::cleanup()
 {
     unregisterHotkey();
+    // A key still held now would otherwise keep what its press changed on the desktop.
+    m_backend->abandonPress();
     if (m_handlersInstalled) {
         disconnect(m_backend, nullptr, this, nullptr);
         m_handlersInstalled = false;

@@ -51,7 +51,8 @@ public:
     // Stores a new combination and registers it. A combination that cannot be registered is
     // not kept: the previous one is registered again and stays stored and shown.
     Q_INVOKABLE void updateHotkey(quint32 keyCode, quint32 modifiers);
-    // Removes the registration, stops listening to the desktop and clears both callbacks.
+    // Removes the registration, stops listening to the desktop, lets go of a press still held
+    // (no release follows for it) and clears both callbacks.
     void cleanup();
 
     // The backend, for the text-insertion side (see GlobalHotkey::releaseKeyboardGrab).

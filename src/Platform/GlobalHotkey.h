@@ -31,6 +31,10 @@ public:
     // and keeps watching for the hotkey's release. False (and nothing changed) when the hotkey
     // is not held or the release could not be watched for without the grab.
     virtual bool releaseKeyboardGrab() = 0;
+    // Lets go of a press whose release has not come: the keyboard is left as it was before the
+    // press (its key repeats again) and no release is reported for it. For the end of the
+    // hotkey's use, when nobody would be told of the release any more.
+    virtual void abandonPress() = 0;
 
 signals:
     // Once per physical press of the registered combination (auto-repeat is folded away).

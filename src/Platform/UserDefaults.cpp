@@ -6,6 +6,8 @@
 
 namespace {
 UserDefaults* installedStandard = nullptr;
+// The store that standard() made itself, until another is installed in its place.
+UserDefaults* createdStandard = nullptr;
 }
 
 std::optional<QString> UserDefaults::string(const QString& key) const
@@ -73,11 +75,17 @@ qint64 UserDefaults::integer(const QString& key) const
 void UserDefaults::setStandard(UserDefaults* defaults)
 {
     installedStandard = defaults;
+    if (createdStandard && createdStandard != defaults) {
+        delete createdStandard;
+        createdStandard = nullptr;
+    }
 }
 
 UserDefaults& UserDefaults::standard()
 {
-    if (!installedStandard)
-        installedStandard = createStandardUserDefaults();
+    if (!installedStandard) {
+        createdStandard = createStandardUserDefaults();
+        installedStandard = createdStandard;
+    }
     return *installedStandard;
 }

@@ -36,6 +36,7 @@ public:
 
     // The process-wide store the app uses, created on first use unless one was installed.
     static UserDefaults& standard();
-    // Installs the store that standard() returns (tests install a fake); not owned.
+    // Installs the store that standard() returns (tests install a fake); not owned. A store that
+    // standard() made itself is deleted when another takes its place.
     static void setStandard(UserDefaults* defaults);
 };

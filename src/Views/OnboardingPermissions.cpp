@@ -79,10 +79,10 @@ void OnboardingPermissions::requestMicrophonePermission()
     });
 }
 
-void OnboardingPermissions::requestAccessibilityPermission()
+void OnboardingPermissions::requestAccessibilityPermission(QWindow* window)
 {
     if (!m_appState)
         return;
     accessibility().requestTrust();
-    new AccessibilityTrustPoll(accessibility(), *m_appState);
+    new AccessibilityTrustPoll(accessibility(), *m_appState, window);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 class Accessibility;
@@ -12,7 +13,8 @@ class MicrophoneAuthorization;
 // What the onboarding's permissions step does with the two permissions: it reads both into the
 // state, asks for the microphone and leads the user to grant accessibility trust. Every press of
 // the accessibility request starts one more trust poll (AccessibilityTrustPoll), which lives on
-// in the state after the step has gone. Main thread only.
+// in the state after the step has gone, while the window that asked stays on screen. Main thread
+// only.
 class OnboardingPermissions : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,8 +31,9 @@ public:
     // Asks for the microphone; the answer reaches the microphone flag on a later turn of the
     // main event loop, on whatever thread the platform answers.
     Q_INVOKABLE void requestMicrophonePermission();
-    // Asks the desktop for trust, then checks once a second until the process is trusted.
-    Q_INVOKABLE void requestAccessibilityPermission();
+    // Asks the desktop for trust, then checks once a second until the process is trusted or the
+    // window goes off screen.
+    Q_INVOKABLE void requestAccessibilityPermission(QWindow* window = nullptr);
 
     // The services asked; the platform's own unless a test installed others (not owned; null
     // restores the platform's).

@@ -17,6 +17,8 @@ Item {
     readonly property bool showsCursor: appState.enableRealtimeStreaming
                                         && (typing.displayedText.length > 0 || listening)
     property bool cursorVisible: true
+    // The cursor blinks and the spinner turns only while the pill's window is on screen.
+    readonly property bool onScreen: Window.window !== null && Window.window.visible
     readonly property alias displayedText: typing.displayedText
 
     // Bar heights for the level: 6 at silence up to 20, scaled per bar.
@@ -45,8 +47,9 @@ Item {
     }
 
     Timer {
+        objectName: "cursorBlink"
         interval: 500
-        running: true
+        running: pill.onScreen
         repeat: true
         onTriggered: pill.cursorVisible = !pill.cursorVisible
     }
@@ -111,15 +114,20 @@ Item {
                 }
             }
 
-            BusyIndicator {
+            // Made only while it shows: the spinner fades out with an animator, which never ends
+            // once the window is off screen and would keep the animation clock ticking.
+            Loader {
                 objectName: "spinner"
                 visible: indicator.kind === "spinner"
-                running: visible
+                active: visible && pill.onScreen
                 anchors.centerIn: parent
-                width: 18
-                height: 18
-                padding: 0
-                palette.dark: "white"
+                sourceComponent: BusyIndicator {
+                    running: true
+                    width: 18
+                    height: 18
+                    padding: 0
+                    palette.dark: "white"
+                }
             }
 
             Symbol {

@@ -2,6 +2,7 @@
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Platform/Platform.h"
+#include "KeyRepeat.h"
 #include "StdoutCapture.h"
 
 #include <QKeyEvent>
@@ -262,6 +263,62 @@ private slots:
         xdotool({"key", "alt+space"});
         QTRY_COMPARE(m_released, 2);
         QCOMPARE(m_pressed, 2);
+    }
+
+    // Handing the keyboard back turns the held key's auto-repeat off; the end of the hotkey's use
+    // must turn it on again even though the key is still down, and the hotkey works afterwards.
+    void cleanupGivesAHeldKeyItsRepeatBack()
+    {
+        QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        QVERIFY(m_manager->backend().releaseKeyboardGrab());
+        QVERIFY(!keyboardsNotRepeating("space").isEmpty());
+
+        m_manager->cleanup();
+        QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+        xdotool({"keyup", "alt+space"});
+
+        m_manager->setOnHotkeyPressed([this] { ++m_pressed; });
+        m_manager->setOnHotkeyReleased([this] { ++m_released; });
+        m_manager->registerHotkey();
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(m_pressed, 2);
+    }
+
+    // A press of the hotkey while an earlier press has not been seen to end (here the key of the
+    // combination that was replaced is still down) is a press of its own: it ends the earlier one
+    // and is reported, instead of being taken for the earlier key's auto-repeat.
+    void aPressStartsAfreshWhileAnEarlierOneLacksItsRelease_data()
+    {
+        QTest::addColumn<bool>("handedBack");
+        QTest::newRow("keyboard still grabbed") << false;
+        QTest::newRow("keyboard handed back") << true;
+    }
+
+    void aPressStartsAfreshWhileAnEarlierOneLacksItsRelease()
+    {
+        QFETCH(bool, handedBack);
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        if (handedBack)
+            QVERIFY(m_manager->backend().releaseKeyboardGrab());
+        m_manager->updateHotkey(1, 768);  // ⌘⇧S
+        xdotool({"keyup", "alt"});
+
+        xdotool({"key", "super+shift+s"});
+        QTRY_COMPARE(m_pressed, 2);
+        QTRY_COMPARE(m_released, 2);
+        // The earlier key gave its repeat back when its press ended.
+        QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+
+        xdotool({"keyup", "space"});
+        xdotool({"key", "super+shift+s"});
+        QTRY_COMPARE(m_released, 3);
+        QCOMPARE(m_pressed, 3);
     }
 };
 

@@ -1,6 +1,6 @@
 // The real app on the headless desktop ends the same way through "Quit" in its panel, SIGINT and
 // SIGTERM: dictation is torn down exactly once (one model unload) and the process exits with
-// status 0.
+// status 0. A hotkey held at the end gets its auto-repeat back.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "AppProcess.h"
+#include "KeyRepeat.h"
 #include "TestSupport.h"
 #include "DesktopTools.h"
 
@@ -27,6 +28,7 @@ class TestTermination : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { run("xdotool", {"keyup", "alt", "space"}); }
     void everyWayOutTearsDownOnce_data();
     void everyWayOutTearsDownOnce();
     void quittingWhileATranscriptionRunsEndsCleanly();
@@ -35,20 +37,29 @@ private slots:
 void TestTermination::everyWayOutTearsDownOnce_data()
 {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("hotkeyHeld");
 
-    QTest::newRow("Quit in the panel") << QStringLiteral("quit");
-    QTest::newRow("SIGINT") << QStringLiteral("SIGINT");
-    QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
-    QTest::newRow("SIGTERM and SIGINT at once") << QStringLiteral("SIGTERM+SIGINT");
+    QTest::newRow("Quit in the panel") << QStringLiteral("quit") << false;
+    QTest::newRow("SIGINT") << QStringLiteral("SIGINT") << false;
+    QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM") << false;
+    QTest::newRow("SIGTERM and SIGINT at once") << QStringLiteral("SIGTERM+SIGINT") << false;
+    // The app turns the held key's auto-repeat off while it listens; the X server would keep
+    // it off for the rest of the session.
+    QTest::newRow("Quit in the panel, hotkey held") << QStringLiteral("quit") << true;
+    QTest::newRow("SIGINT, hotkey held") << QStringLiteral("SIGINT") << true;
+    QTest::newRow("SIGTERM, hotkey held") << QStringLiteral("SIGTERM") << true;
 }
 
 void TestTermination::everyWayOutTearsDownOnce()
 {
     QFETCH(QString, how);
+    QFETCH(bool, hotkeyHeld);
+    QCOMPARE(keyboardsNotRepeating("space"), QStringList());
 
     // A user who has been through onboarding, without any model.
     AppProcess app;
     app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
+    app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
     QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
     const qint64 pid = app.pid();
     const auto lines = [&] { return app.lines(); };
@@ -58,6 +69,10 @@ void TestTermination::everyWayOutTearsDownOnce()
     QVERIFY2(icon, "no tray icon");
     // Past the launch's onboarding check.
     QTest::qWait(800);
+    if (hotkeyHeld) {
+        run("xdotool", {"keydown", "alt+space"});
+        QTRY_VERIFY(!keyboardsNotRepeating("space").isEmpty());
+    }
 
     if (how == QLatin1String("quit")) {
         click(icon->center());
@@ -75,6 +90,7 @@ void TestTermination::everyWayOutTearsDownOnce()
     const QStringList all = lines();
     QCOMPARE(all.count(registeredLine), 1);
     QVERIFY2(all.count(unloadLine) == 1, qPrintable(all.join('\n')));
+    QCOMPARE(keyboardsNotRepeating("space"), QStringList());
 }
 
 // The engine's thread still decodes when the app quits; the process must not tear down under it.

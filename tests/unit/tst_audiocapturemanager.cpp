@@ -316,7 +316,7 @@ private slots:
         bool onMainThread = true;
         QVERIFY(!capture.manager.startRecordingWithAsyncStreaming([&](const Samples& chunk) {
             chunks.append(chunk);
-            onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+            onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         }));
         capture.source->deliver(repeated(constantBuffer({16000, 1}, 4096, 0.5f), 4));
         QVERIFY(chunks.isEmpty()); // not before the main thread's next turn

@@ -248,6 +248,8 @@ private slots:
         m_hotkey->press();
         manager->cleanup();
         QVERIFY(!m_hotkey->isRegistered());
+        // The key still held is let go of: nothing of its press stays behind on the desktop.
+        QVERIFY(!m_hotkey->isHeld());
         manager->cleanup();
         m_hotkey->release();
         QCoreApplication::processEvents();

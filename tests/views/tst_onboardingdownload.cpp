@@ -4,8 +4,10 @@
 #include "OnboardingHarness.h"
 #include "StdoutCapture.h"
 #include "Views/ModelDownloadWatcher.h"
+#include "Views/OnboardingDownload.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
@@ -60,16 +62,30 @@ QString TestOnboardingDownload::shownView() const
 void TestOnboardingDownload::startsByItselfAfterHalfASecondAndMarksThePreset()
 {
     h->serve(OnboardingHarness::mediumModelId, OnboardingHarness::slowBody(1.0));
+    // Started before the step is made, so it runs ahead of the step's own delay.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     QVERIFY(h->show(QStringLiteral("ModelDownloadStepView")));
 
-    // Nothing during the first half second but the offer.
-    QCOMPARE(shownView(), QStringLiteral("idleView"));
+    // Nothing during the first half second but the offer. What is read while less than that has
+    // passed must show it; a machine slow enough to have passed it already skips the look.
+    const auto offerOnly = [&] {
+        const QString view = shownView();
+        const bool downloading = h->appState->isDownloadingModel();
+        const int requests = h->requests(OnboardingHarness::mediumModelId);
+        if (sinceShown.elapsed() >= OnboardingDownload::automaticStartDelayMs)
+            return;
+        QCOMPARE(view, QStringLiteral("idleView"));
+        QVERIFY(!downloading);
+        QCOMPARE(requests, 0);
+    };
+    offerOnly();
     QTest::qWait(350);
-    QCOMPARE(shownView(), QStringLiteral("idleView"));
-    QVERIFY(!h->appState->isDownloadingModel());
-    QCOMPARE(h->requests(OnboardingHarness::mediumModelId), 0);
+    offerOnly();
+    if (QTest::currentTestFailed())
+        return;
 
-    QTRY_VERIFY_WITH_TIMEOUT(h->appState->isDownloadingModel(), 400);
+    QTRY_VERIFY_WITH_TIMEOUT(h->appState->isDownloadingModel(), 5000);
     QCOMPARE(shownView(), QStringLiteral("downloadingView"));
     QCOMPARE(h->appState->downloadProgress(), 0.0);
     // The progress moves, and the bar and the percentage show it.

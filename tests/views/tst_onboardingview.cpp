@@ -57,6 +57,7 @@ private slots:
     void theMicrophoneAnswerReachesTheFlagOnTheMainLoop();
     void anAnswerFromAnotherThreadIsStoredOnTheMainThread();
     void eachTrustRequestPollsUntilTrustedThenStops();
+    void trustPollsEndWhenTheWindowGoesOffScreen();
 
 private:
     void goTo(int step);
@@ -362,6 +363,23 @@ void TestOnboardingView::eachTrustRequestPollsUntilTrustedThenStops()
     h->accessibility.trusted = false;
     QTest::qWait(1200);
     QVERIFY(h->appState->hasAccessibilityPermission());
+}
+
+void TestOnboardingView::trustPollsEndWhenTheWindowGoesOffScreen()
+{
+    h->accessibility.trusted = false;
+    goTo(permissions);
+    QQuickItem* card = h->findVisible(QStringLiteral("accessibilityCard"));
+    QVERIFY(h->click(h->findVisible(card, QStringLiteral("enableButton"))));
+    QCOMPARE(h->appState->findChildren<AccessibilityTrustPoll*>().size(), 1);
+
+    // Closing the onboarding window ends the poll; trust granted afterwards is read when the
+    // step shows again.
+    h->window()->hide();
+    QTRY_COMPARE(h->appState->findChildren<AccessibilityTrustPoll*>().size(), 0);
+    h->accessibility.trusted = true;
+    QTest::qWait(1200);
+    QVERIFY(!h->appState->hasAccessibilityPermission());
 }
 
 QTEST_MAIN(TestOnboardingView)

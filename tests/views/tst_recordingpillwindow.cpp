@@ -7,11 +7,45 @@
 #include "StdoutCapture.h"
 #include "Views/RecordingPillWindowController.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
+
+Q_DECLARE_METATYPE(TranscriptionState)
+
+namespace {
+
+// A desktop that puts the windows on screen and takes them off, as the real one does.
+class ShowingWindowSystem : public FakeWindowSystem {
+public:
+    void orderFront(QWindow* window) override
+    {
+        FakeWindowSystem::orderFront(window);
+        window->show();
+    }
+    void orderOut(QWindow* window) override
+    {
+        FakeWindowSystem::orderOut(window);
+        window->hide();
+    }
+};
+
+// The names of the timers and animations in the window's content that are running.
+QStringList runningInside(QQuickWindow* window)
+{
+    QStringList running;
+    for (QObject* object : window->contentItem()->findChildren<QObject*>()) {
+        const QVariant value = object->property("running");
+        if (value.isValid() && value.toBool())
+            running.append(QStringLiteral("%1 %2").arg(object->metaObject()->className(), object->objectName()));
+    }
+    return running;
+}
+
+} // namespace
 
 class TestRecordingPillWindow : public QObject {
     Q_OBJECT
@@ -24,6 +58,8 @@ private slots:
     void withoutAScreenTheWindowIsShownWhereItWas();
     void hideWithoutAWindowOnlyLogs();
     void floatingWindowsNeverTakeTheFocus();
+    void nothingRunsWhileThePillIsHidden_data();
+    void nothingRunsWhileThePillIsHidden();
 };
 
 void TestRecordingPillWindow::placement_data()
@@ -145,6 +181,53 @@ void TestRecordingPillWindow::floatingWindowsNeverTakeTheFocus()
     QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(!window.isActive());
+}
+
+void TestRecordingPillWindow::nothingRunsWhileThePillIsHidden_data()
+{
+    QTest::addColumn<TranscriptionState>("state");
+    QTest::addColumn<bool>("realtime");
+
+    // The state the pill is left in when it goes off screen: the controller hides it once idle,
+    // but the content must not depend on that.
+    QTest::newRow("idle, batch") << TranscriptionState::idle << false;
+    QTest::newRow("idle, realtime") << TranscriptionState::idle << true;
+    QTest::newRow("listening, realtime") << TranscriptionState::listening << true;
+    QTest::newRow("transcribing, realtime") << TranscriptionState::transcribing << true;
+}
+
+void TestRecordingPillWindow::nothingRunsWhileThePillIsHidden()
+{
+    QFETCH(TranscriptionState, state);
+    QFETCH(bool, realtime);
+
+    MemoryUserDefaults defaults;
+    AppState appState(defaults);
+    appState.setEnableRealtimeStreaming(realtime);
+    ShowingWindowSystem windows;
+    RecordingPillWindowController controller(windows, nullptr);
+
+    StdoutCapture out;
+    for (int round = 1; round <= 2; ++round) {
+        appState.setTranscriptionState(TranscriptionState::listening);
+        appState.setAudioLevel(0.8f);
+        appState.setPartialTranscript(QStringLiteral("Hello world"));
+        controller.show(appState);
+        QQuickWindow* window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // On screen, the cursor blinks.
+        QTRY_VERIFY(!runningInside(window).filter(QStringLiteral("QQmlTimer")).isEmpty());
+
+        appState.setTranscriptionState(state);
+        appState.setAudioLevel(0);
+        appState.setPartialTranscript(QString());
+        controller.hide();
+        QVERIFY(!window->isVisible());
+        // The animations started by the last changes are short; after them nothing may be left.
+        QTRY_VERIFY2(runningInside(window).isEmpty(), qPrintable(runningInside(window).join(", ")));
+        QTest::qWait(600);
+        QVERIFY2(runningInside(window).isEmpty(), qPrintable(runningInside(window).join(", ")));
+    }
 }
 
 QTEST_MAIN(TestRecordingPillWindow)

@@ -25,6 +25,11 @@ bool FakeGlobalHotkey::releaseKeyboardGrab()
     return true;
 }
 
+void FakeGlobalHotkey::abandonPress()
+{
+    m_held = false;
+}
+
 void FakeGlobalHotkey::press()
 {
     if (!m_registered || m_held)

@@ -18,6 +18,7 @@ public:
     int registerHotkey(quint32 keyCode, quint32 modifiers) override;
     void unregisterHotkey() override;
     bool releaseKeyboardGrab() override;
+    void abandonPress() override;
 
     // Registrations of these combinations fail with the status taken.
     void refuse(quint32 keyCode, quint32 modifiers) { m_refused.insert({keyCode, modifiers}); }
@@ -28,6 +29,7 @@ public:
     bool isRegistered() const { return m_registered; }
     Combination registeredCombination() const { return m_current; }
     int keyboardGrabReleases() const { return m_grabReleases; }
+    bool isHeld() const { return m_held; }
 
     // Emits as the desktop would: a press only while registered, a release only after a press.
     void press();

@@ -4,6 +4,8 @@
 
 #include <QSocketNotifier>
 
+#include <cstdlib>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -63,9 +65,8 @@ X11GlobalHotkey::~X11GlobalHotkey()
     liveHotkeys.removeOne(this);
     if (!m_display)
         return;
-    setAutoRepeat(m_repeatOffKeycode, true);
+    abandonPress();
     unregisterHotkey();
-    selectRawKeyReleases(false);
     delete m_notifier;
     XCloseDisplay(m_display);
 }
@@ -207,7 +208,9 @@ bool X11GlobalHotkey::releaseKeyboardGrab()
     selectRawKeyReleases(true);
     if (!m_watchingRawRelease)
         return false;
-    // Synchronously, so that keys synthesized next find the keyboard free.
+    // Synchronously, so that keys synthesized next find the keyboard free. Events that carry an
+    // earlier request number were sent while we still held the keyboard.
+    m_handedBackSerial = NextRequest(m_display);
     XUngrabKeyboard(m_display, CurrentTime);
     setAutoRepeat(m_heldKeycode, false);
     XSync(m_display, False);
@@ -221,6 +224,21 @@ void X11GlobalHotkey::releaseActiveKeyboardGrab()
         if (hotkey->m_heldKeycode && !hotkey->m_watchingRawRelease)
             hotkey->releaseKeyboardGrab();
     }
+}
+
+void X11GlobalHotkey::abandonPress()
+{
+    if (!m_display)
+        return;
+    setAutoRepeat(m_repeatOffKeycode, true);
+    selectRawKeyReleases(false);
+    m_heldKeycode = 0;
+}
+
+void X11GlobalHotkey::restoreAutoRepeatAtExit()
+{
+    for (X11GlobalHotkey* hotkey : std::as_const(liveHotkeys))
+        hotkey->setAutoRepeat(hotkey->m_repeatOffKeycode, true);
 }
 
 void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
@@ -254,6 +272,10 @@ void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
     }
     trap.sync(m_display);
     m_repeatOffKeycode = on ? 0 : keycode;
+    if (!on) {
+        static const bool atExit = std::atexit(restoreAutoRepeatAtExit) == 0;
+        Q_UNUSED(atExit);
+    }
 }
 
 void X11GlobalHotkey::selectRawKeyReleases(bool select)
@@ -298,11 +320,7 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
 {
     switch (event.type) {
     case KeyPress:
-        // Further presses while the key is down are auto-repeat.
-        if (m_grabbedKeycode && int(event.xkey.keycode) == m_grabbedKeycode && !m_heldKeycode) {
-            m_heldKeycode = m_grabbedKeycode;
-            emit pressed();
-        }
+        handlePress(event);
         break;
     case KeyRelease:
         if (m_heldKeycode && int(event.xkey.keycode) == m_heldKeycode) {
@@ -333,6 +351,26 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
     default:
         break;
     }
+}
+
+void X11GlobalHotkey::handlePress(const XEvent& event)
+{
+    const unsigned int modifiers = ShiftMask | ControlMask | m_altMask | m_superMask;
+    if (!m_grabbedKeycode || int(event.xkey.keycode) != m_grabbedKeycode
+        || (event.xkey.state & modifiers) != m_grabbedState)
+        return;
+    if (m_heldKeycode) {
+        // While we hold the keyboard, further presses of the held key are its auto-repeat.
+        const bool throughOurGrab = !m_watchingRawRelease || event.xkey.serial < m_handedBackSerial;
+        if (int(event.xkey.keycode) == m_heldKeycode && throughOurGrab)
+            return;
+        // Anything else is a new press: the key went up without our seeing it (its auto-repeat
+        // is off once the keyboard is handed back), or an earlier combination is still held.
+        // That press ends here, so that this one is not taken for its repeat.
+        finishPress();
+    }
+    m_heldKeycode = m_grabbedKeycode;
+    emit pressed();
 }
 
 void X11GlobalHotkey::finishPress()

@@ -24,6 +24,7 @@ public:
     // While the key stays held its auto-repeat is off, so that it does not type into the window
     // that now receives the keys.
     bool releaseKeyboardGrab() override;
+    void abandonPress() override;
 
     // Releases the grab of the hotkey that is held right now, if any; synthesized keys call this
     // so that they reach the focused window and not our own connection. Main thread only.
@@ -36,9 +37,13 @@ private:
     void readEvents();
     void readEventsLater();
     void handleEvent(_XEvent& event);
+    void handlePress(const _XEvent& event);
     void finishPress();
     void selectRawKeyReleases(bool select);
     void setAutoRepeat(int keycode, bool on);
+    // The auto-repeat that a held hotkey turns off belongs to the X server and outlives us: an
+    // exit that skips the teardown (exit() from anywhere) still gives it back.
+    static void restoreAutoRepeatAtExit();
 
     _XDisplay* m_display = nullptr;
     QSocketNotifier* m_notifier = nullptr;
@@ -55,5 +60,6 @@ private:
 
     int m_heldKeycode = 0;     // the key of a reported press until its release
     bool m_watchingRawRelease = false;
+    unsigned long m_handedBackSerial = 0; // the request that handed the keyboard back
     int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until its release
 };

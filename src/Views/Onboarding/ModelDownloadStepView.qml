@@ -80,7 +80,8 @@ Item {
             size: 60
             color: "#007aff"
             SequentialAnimation on opacity {
-                running: pulsingSymbol.visible
+                running: pulsingSymbol.visible && pulsingSymbol.Window.window !== null
+                         && pulsingSymbol.Window.window.visible
                 loops: Animation.Infinite
                 NumberAnimation { to: 0.4; duration: 600; easing.type: Easing.InOutQuad }
                 NumberAnimation { to: 1; duration: 600; easing.type: Easing.InOutQuad }

@@ -62,7 +62,7 @@ Item {
                 description: "To type into other apps"
                 isGranted: step.appState.hasAccessibilityPermission
                 isRequired: true
-                onAction: permissions.requestAccessibilityPermission()
+                onAction: permissions.requestAccessibilityPermission(step.Window.window)
             }
         }
     }
