@@ -278,7 +278,7 @@ private slots:
         QVERIFY(keptFile.open(QIODevice::ReadOnly));
         QCOMPARE(keptFile.readAll(), content);
         QCOMPARE(keptFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-        QCOMPARE(lines, QStringList{QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 and recovered %3 settings from it")
+        QCOMPARE(lines, QStringList{QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
                                         .arg(path, keptFile.fileName())
                                         .arg(recovered.size())});
 

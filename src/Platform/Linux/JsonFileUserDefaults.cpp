@@ -209,6 +209,11 @@ void JsonFileUserDefaults::load()
 bool JsonFileUserDefaults::keepUnreadableFile()
 {
     const QFileInfo info(m_filePath);
+    // Gone meanwhile: nothing left to keep.
+    if (!info.exists()) {
+        m_unreadable = false;
+        return true;
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
     QString kept;
     for (int attempt = 1;; ++attempt) {
@@ -229,7 +234,7 @@ bool JsonFileUserDefaults::keepUnreadableFile()
         return false;
     }
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    logLine(QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 and recovered %3 settings from it")
+    logLine(QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
                 .arg(m_filePath, kept)
                 .arg(m_recoveredCount));
     m_unreadable = false;
