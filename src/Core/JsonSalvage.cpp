@@ -18,6 +18,7 @@ public:
     }
 
     qsizetype pos() const { return m_pos; }
+    void seek(qsizetype pos) { m_pos = pos; }
     bool atEnd() const { return m_pos >= m_text.size(); }
     char peek() const { return atEnd() ? '\0' : m_text.at(m_pos); }
 
@@ -103,48 +104,64 @@ std::optional<QJsonDocument> parseWrapped(char open, const QByteArray& piece, ch
     return document;
 }
 
-} // namespace
-
-QList<std::pair<QString, QJsonValue>> JsonSalvage::objectMembers(const QByteArray& json)
+// Splits the members (or elements) off one by one, handing each piece to `take`; `skipMember`
+// moves past one piece. Where the structure breaks, goes on at the next `resumeAt`, if any.
+template <typename SkipMember, typename Take>
+void split(const QByteArray& json, char open, char close, const QByteArray& resumeAt, SkipMember skipMember,
+           Take take)
 {
-    QList<std::pair<QString, QJsonValue>> members;
     Scanner scanner(json);
-    if (!scanner.take('{'))
-        return members;
+    if (!scanner.take(open))
+        return;
     for (;;) {
         scanner.skipSpace();
         const qsizetype start = scanner.pos();
-        if (!scanner.skipString() || !scanner.take(':') || !scanner.skipValue())
-            break;
-        if (const auto document = parseWrapped('{', scanner.since(start), '}')) {
-            const QJsonObject object = document->object();
-            if (object.size() == 1)
-                members.append({object.begin().key(), object.begin().value()});
+        if (scanner.atEnd() || scanner.peek() == close)
+            return;
+        if (skipMember(scanner)) {
+            take(scanner.since(start));
+            if (scanner.take(','))
+                continue;
+            scanner.skipSpace();
+            if (scanner.peek() == close)
+                return;
         }
-        if (!scanner.take(','))
-            break;
+        const qsizetype next = resumeAt.isEmpty() ? -1 : json.indexOf(resumeAt, start + 1);
+        if (next < 0)
+            return;
+        scanner.seek(next);
     }
+}
+
+} // namespace
+
+QList<std::pair<QString, QJsonValue>> JsonSalvage::objectMembers(const QByteArray& json, const QByteArray& resumeAt)
+{
+    QList<std::pair<QString, QJsonValue>> members;
+    split(
+        json, '{', '}', resumeAt,
+        [](Scanner& scanner) { return scanner.skipString() && scanner.take(':') && scanner.skipValue(); },
+        [&](const QByteArray& piece) {
+            if (const auto document = parseWrapped('{', piece, '}')) {
+                const QJsonObject object = document->object();
+                if (object.size() == 1)
+                    members.append({object.begin().key(), object.begin().value()});
+            }
+        });
     return members;
 }
 
-QList<QJsonValue> JsonSalvage::arrayElements(const QByteArray& json)
+QList<QJsonValue> JsonSalvage::arrayElements(const QByteArray& json, const QByteArray& resumeAt)
 {
     QList<QJsonValue> elements;
-    Scanner scanner(json);
-    if (!scanner.take('['))
-        return elements;
-    for (;;) {
-        scanner.skipSpace();
-        const qsizetype start = scanner.pos();
-        if (!scanner.skipValue())
-            break;
-        if (const auto document = parseWrapped('[', scanner.since(start), ']')) {
-            const QJsonArray array = document->array();
-            if (array.size() == 1)
-                elements.append(array.first());
-        }
-        if (!scanner.take(','))
-            break;
-    }
+    split(
+        json, '[', ']', resumeAt, [](Scanner& scanner) { return scanner.skipValue(); },
+        [&](const QByteArray& piece) {
+            if (const auto document = parseWrapped('[', piece, ']')) {
+                const QJsonArray array = document->array();
+                if (array.size() == 1)
+                    elements.append(array.first());
+            }
+        });
     return elements;
 }

@@ -99,7 +99,8 @@ std::optional<QList<TranscriptionHistoryItem>> TranscriptionHistoryItem::decodeL
         // One damaged entry (bytes that are not UTF-8, a cut) costs that entry, not the list.
         if (!json.trimmed().startsWith('[') && !json.startsWith("\xef\xbb\xbf["))
             return std::nullopt;
-        elements = JsonSalvage::arrayElements(json);
+        // Entries as encodeList() writes them start with their id (the members are sorted).
+        elements = JsonSalvage::arrayElements(json, QByteArrayLiteral("{\"id\":"));
     }
 
     QList<TranscriptionHistoryItem> items;

@@ -239,6 +239,14 @@ private slots:
         QStringList withoutDictionary = all;
         withoutDictionary.removeAll(QStringLiteral("parlova.customDictionary"));
         QTest::newRow("two bytes that are not UTF-8") << badUtf8 << withoutDictionary;
+        QByteArray brokenSeparator = good;
+        brokenSeparator[at("parlova.selectedModel") - 6] = '\xff';
+        QTest::newRow("a damaged separator") << brokenSeparator << all;
+        QByteArray overwritten = good;
+        overwritten.replace(at("parlova.selectedModel") - 2, 40, QByteArray(40, '\x01'));
+        QStringList withoutModel = all;
+        withoutModel.removeAll(QStringLiteral("parlova.selectedModel"));
+        QTest::newRow("one member overwritten") << overwritten << withoutModel;
         QTest::newRow("stray bytes after the end") << good + QByteArray("\0\0\x7f" "ELF", 6) << all;
         QTest::newRow("binary garbage") << QByteArray("\x00\x01\xfe\xff\x89PNG", 8) << QStringList();
         QTest::newRow("a JSON array") << QByteArray("[{\"bool\": true}]") << QStringList();

@@ -195,6 +195,9 @@ private slots:
         QTest::newRow("text not UTF-8")
             << between("{\"id\":\"3F2504E0-4F89-11D3-9A0C-0305E82C3301\",\"text\":\"caf\xc3\x28\xff\",\"timestamp\":1}")
             << both;
+        QByteArray brokenSeparator = storedEntries(3);
+        brokenSeparator.replace(brokenSeparator.indexOf("},{"), 3, "}\xff{");
+        QTest::newRow("a damaged separator") << brokenSeparator << QStringList{"entry 0", "entry 1", "entry 2"};
         QTest::newRow("cut short") << storedEntries(3).chopped(5) << QStringList{"entry 0", "entry 1"};
         QTest::newRow("a crashed write's zeros")
             << storedEntries(3).left(150) + QByteArray(100, '\0') << QStringList{"entry 0"};

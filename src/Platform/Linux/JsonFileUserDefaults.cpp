@@ -198,7 +198,8 @@ void JsonFileUserDefaults::load()
     // Cut short, partly overwritten or not ours: take every setting that is still whole, and keep
     // the file itself before anything replaces it.
     m_unreadable = true;
-    for (const auto& [key, json] : JsonSalvage::objectMembers(bytes)) {
+    // Each setting of the file as save() writes it starts on a line of its own, indented by four.
+    for (const auto& [key, json] : JsonSalvage::objectMembers(bytes, QByteArrayLiteral("\n    \""))) {
         QVariant value = decode(json);
         if (value.isValid())
             m_values.insert(key, value);
