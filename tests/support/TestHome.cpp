@@ -1,7 +1,8 @@
-// Every executable that links the test support runs with a home folder of its own: before main()
-// starts, HOME and the XDG base folders point into a fresh temporary folder, which is removed
-// again at exit. So no test (and nothing a test starts) reads or writes the settings, models,
-// login items or caches of whoever runs the tests, however the test builds its objects.
+// Each unit, whisper and views test runs with a home folder of its own: before main() starts,
+// HOME and the XDG base folders point into a fresh temporary folder, which is removed again at
+// exit. So none of these tests (nor anything they start) reads or writes the settings, models,
+// login items or caches of whoever runs the tests, however a test builds its objects. (The
+// end-to-end tests run with the headless desktop's home, which scripts/in-desktop.sh sets.)
 //
 // Compiled into each test executable itself (not kept in the support library), so that the linker
 // cannot leave it out.
