@@ -427,8 +427,19 @@ void AppState::loadSettings()
 
 void AppState::loadBool(const QString& key, void (AppState::*setter)(bool))
 {
-    if (m_defaults.object(key).isValid())
+    // Only a Boolean (or a number, as the store has always read one) is taken; a value of another
+    // kind, such as the text "no", leaves the default in place, like a stored value of the wrong
+    // kind does for every other setting.
+    switch (m_defaults.object(key).typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
         (this->*setter)(m_defaults.boolValue(key));
+        break;
+    default:
+        break;
+    }
 }
 
 void AppState::loadHistory()
@@ -436,8 +447,9 @@ void AppState::loadHistory()
     const auto data = m_defaults.data(transcriptionHistoryKey);
     if (!data)
         return;
+    // Newest first: a longer stored list (from before the limit held at load) keeps its newest.
     if (const auto items = TranscriptionHistoryItem::decodeList(*data))
-        setTranscriptionHistory(*items);
+        setTranscriptionHistory(items->mid(0, historyLimit));
 }
 
 void AppState::saveHistory()

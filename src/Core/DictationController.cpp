@@ -115,7 +115,7 @@ WhisperModelType DictationController::engineModelType(ModelPreset preset)
 
 void DictationController::setup()
 {
-    m_hotkeyManager.registerHotkey();
+    showHotkeyNotification(m_hotkeyManager.registerHotkey());
     updatePermissionStatus();
     m_appState.whisperManager()->refreshModelStates();
     updateAppStateFromWhisperManager();
@@ -515,6 +515,27 @@ void DictationController::showModelLoadNotification(const QString& modelId)
     const QString name = info ? info->displayName : modelId;
     m_notifier->deliver(notificationTitle, modelLoadNotificationText.arg(name));
     logLine(QStringLiteral("[Dictation] Model %1 failed to load, showing notification").arg(name));
+}
+
+void DictationController::showHotkeyNotification(const HotkeyManager::Registration& registration)
+{
+    if (registration.unavailable.isEmpty())
+        return;
+    QString text;
+    if (!registration.fallback.isEmpty()) {
+        text = QStringLiteral("The hotkey %1 is not available, so %2 starts dictation for now. "
+                              "You can choose another hotkey in Settings.")
+                   .arg(registration.unavailable, registration.fallback);
+    } else if (!registration.fallbackUnavailable.isEmpty()) {
+        text = QStringLiteral("Neither the hotkey %1 nor %2 is available, so dictation has no hotkey. "
+                              "Choose another hotkey in Settings.")
+                   .arg(registration.unavailable, registration.fallbackUnavailable);
+    } else {
+        text = QStringLiteral("The hotkey %1 is not available, so dictation has no hotkey. "
+                              "Choose another hotkey in Settings.")
+                   .arg(registration.unavailable);
+    }
+    m_notifier->deliver(notificationTitle, text);
 }
 
 void DictationController::showTextFieldNotification()

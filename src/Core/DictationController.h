@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ModelPreset.h"
+#include "Managers/HotkeyManager.h"
 #include "Managers/WhisperModelType.h"
 #include "Platform/AccessibilityElement.h"
 
@@ -96,6 +97,8 @@ private:
     void stopRecordingTimer();
 
     bool isTextFieldFocused() const;
+    // Tells the user when the hotkey could not be registered, and what starts dictation instead.
+    void showHotkeyNotification(const HotkeyManager::Registration& registration);
     void showTextFieldNotification();
     // Tells the user that the model could not be loaded and is to be downloaded again.
     void showModelLoadNotification(const QString& modelId);

@@ -1,5 +1,7 @@
 #include "TranscriptionHistoryItem.h"
 
+#include "Core/JsonSalvage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,25 +71,42 @@ QByteArray TranscriptionHistoryItem::encodeList(const QList<TranscriptionHistory
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
+std::optional<TranscriptionHistoryItem> TranscriptionHistoryItem::decode(const QJsonValue& element)
+{
+    const QJsonObject object = element.toObject();
+    const QJsonValue id = object.value(idKey);
+    const QJsonValue text = object.value(textKey);
+    const QJsonValue timestamp = object.value(timestampKey);
+    if (!element.isObject() || !id.isString() || !text.isString() || !timestamp.isDouble())
+        return std::nullopt;
+    const auto uuid = parseCanonicalUuid(id.toString());
+    if (!uuid)
+        return std::nullopt;
+    return TranscriptionHistoryItem(*uuid, text.toString(), timestamp.toDouble());
+}
+
 std::optional<QList<TranscriptionHistoryItem>> TranscriptionHistoryItem::decodeList(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
+    QList<QJsonValue> elements;
+    if (error.error == QJsonParseError::NoError) {
+        if (!document.isArray())
+            return std::nullopt;
+        const QJsonArray array = document.array();
+        elements = QList<QJsonValue>(array.begin(), array.end());
+    } else {
+        // One damaged entry (bytes that are not UTF-8, a cut) costs that entry, not the list.
+        if (!json.trimmed().startsWith('[') && !json.startsWith("\xef\xbb\xbf["))
+            return std::nullopt;
+        // Entries as encodeList() writes them start with their id (the members are sorted).
+        elements = JsonSalvage::arrayElements(json, QByteArrayLiteral("{\"id\":"));
+    }
 
     QList<TranscriptionHistoryItem> items;
-    for (const QJsonValue& element : document.array()) {
-        const QJsonObject object = element.toObject();
-        const QJsonValue id = object.value(idKey);
-        const QJsonValue text = object.value(textKey);
-        const QJsonValue timestamp = object.value(timestampKey);
-        if (!element.isObject() || !id.isString() || !text.isString() || !timestamp.isDouble())
-            return std::nullopt;
-        const auto uuid = parseCanonicalUuid(id.toString());
-        if (!uuid)
-            return std::nullopt;
-        items.append(TranscriptionHistoryItem(*uuid, text.toString(), timestamp.toDouble()));
+    for (const QJsonValue& element : elements) {
+        if (auto item = decode(element))
+            items.append(*item);
     }
     return items;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -35,10 +36,13 @@ public:
     QString formattedTime() const;
 
     static QByteArray encodeList(const QList<TranscriptionHistoryItem>& items);
-    // None when the data is not a list of complete, well-formed items.
+    // The well-formed items of a stored list, in its order: an entry that lacks a member, holds
+    // one of the wrong kind or is damaged in the text is left out, and so is whatever follows
+    // where the text is cut short. None when the data is no list at all.
     static std::optional<QList<TranscriptionHistoryItem>> decodeList(const QByteArray& json);
 
 private:
+    static std::optional<TranscriptionHistoryItem> decode(const QJsonValue& element);
     TranscriptionHistoryItem(const QUuid& id, const QString& text, double referenceTimestamp);
 
     QUuid m_id;

@@ -5,7 +5,10 @@
 #include "Platform/Platform.h"
 #include "Platform/UserDefaults.h"
 
+#include <QVariant>
+
 #include <limits>
+#include <optional>
 
 namespace {
 const QString kHotkeyKeyCode = QStringLiteral("ParlovaHotkeyKeyCode");
@@ -26,12 +29,33 @@ constexpr Modifier modifiers[] = {
     {0x200, 0x20000, u"⇧"},    // shift
 };
 
-// A stored value as an unsigned 32-bit one; values outside that range count as absent.
-quint32 storedValue(const QString& key)
+// The bits a stored modifier mask may hold: command, shift, option and control.
+constexpr quint32 modifierBits = 0x100 | 0x200 | 0x800 | 0x1000;
+
+// A stored value as an unsigned 32-bit one: 0 when the key is absent, none when it holds
+// something else than a whole number in that range.
+std::optional<quint32> storedValue(const QString& key)
 {
-    const qint64 value = UserDefaults::standard().integer(key);
-    if (value < 0 || value > qint64(std::numeric_limits<quint32>::max()))
+    const QVariant stored = UserDefaults::standard().object(key);
+    switch (stored.typeId()) {
+    case QMetaType::UnknownType:
         return 0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        break;
+    case QMetaType::Double:
+        if (stored.toDouble() != double(stored.toLongLong()))
+            return std::nullopt;
+        break;
+    default:
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = stored.toLongLong(&ok);
+    if (!ok || value < 0 || value > qint64(std::numeric_limits<quint32>::max()))
+        return std::nullopt;
     return quint32(value);
 }
 } // namespace
@@ -53,11 +77,13 @@ HotkeyManager::HotkeyManager(std::unique_ptr<GlobalHotkey> backend, QObject* par
     , m_backend(backend.release())
 {
     m_backend->setParent(this);
-    const quint32 keyCode = storedValue(kHotkeyKeyCode);
-    const quint32 modifiers = storedValue(kHotkeyModifiers);
-    if (keyCode != 0) {
-        m_currentKeyCode = keyCode;
-        m_currentModifiers = modifiers;
+    // A damaged combination is not taken apart: a key code or a mask that the app cannot have
+    // written leaves the default, rather than grabbing the key without its modifiers.
+    const std::optional<quint32> keyCode = storedValue(kHotkeyKeyCode);
+    const std::optional<quint32> modifiers = storedValue(kHotkeyModifiers);
+    if (keyCode && *keyCode != 0 && modifiers && (*modifiers & ~modifierBits) == 0) {
+        m_currentKeyCode = *keyCode;
+        m_currentModifiers = *modifiers;
     }
 }
 
@@ -131,11 +157,33 @@ bool HotkeyManager::tryRegister(quint32 keyCode, quint32 modifiers)
     return m_isRegistered;
 }
 
-void HotkeyManager::registerHotkey()
+HotkeyManager::Registration HotkeyManager::registerHotkey()
 {
     unregisterHotkey();
     installHandlers();
-    tryRegister(m_currentKeyCode, m_currentModifiers);
+    if (tryRegister(m_currentKeyCode, m_currentModifiers))
+        return {};
+
+    Registration registration;
+    registration.unavailable = hotkeyDisplayString();
+    if (m_currentKeyCode != defaultKeyCode || m_currentModifiers != defaultModifiers) {
+        if (tryRegister(defaultKeyCode, defaultModifiers)) {
+            // For this run only: the stored combination is tried again at the next launch.
+            const bool keyChanged = m_currentKeyCode != defaultKeyCode;
+            const bool modifiersChanged = m_currentModifiers != defaultModifiers;
+            m_currentKeyCode = defaultKeyCode;
+            m_currentModifiers = defaultModifiers;
+            if (keyChanged)
+                emit currentKeyCodeChanged();
+            if (modifiersChanged)
+                emit currentModifiersChanged();
+            emit hotkeyDisplayStringChanged();
+            registration.fallback = hotkeyDisplayString();
+        } else {
+            registration.fallbackUnavailable = string(defaultKeyCode, defaultModifiers);
+        }
+    }
+    return registration;
 }
 
 void HotkeyManager::unregisterHotkey()

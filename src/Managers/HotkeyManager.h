@@ -45,8 +45,20 @@ public:
     void setOnHotkeyPressed(std::function<void()> callback) { m_onHotkeyPressed = std::move(callback); }
     void setOnHotkeyReleased(std::function<void()> callback) { m_onHotkeyReleased = std::move(callback); }
 
-    // (Re)registers the current combination.
-    Q_INVOKABLE void registerHotkey();
+    // What registerHotkey() achieved, for telling the user.
+    struct Registration {
+        // The display text of the combination that could not be registered; empty on success.
+        QString unavailable;
+        // The default combination's text when it was registered in its place for this run
+        // (and became the current one, not stored); empty otherwise.
+        QString fallback;
+        // The default combination's text when it could not be registered either.
+        QString fallbackUnavailable;
+    };
+
+    // (Re)registers the current combination. When the desktop refuses it, the default
+    // combination is registered in its place for this run, if it differs and can be.
+    Registration registerHotkey();
     Q_INVOKABLE void unregisterHotkey();
     // Stores a new combination and registers it. A combination that cannot be registered is
     // not kept: the previous one is registered again and stays stored and shown.

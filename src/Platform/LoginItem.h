@@ -14,4 +14,7 @@ public:
     virtual std::optional<QString> registerApp() = 0;
     // Stops starting the app at login; an app that is not registered is no failure.
     virtual std::optional<QString> unregisterApp() = 0;
+    // Whether the app is started at login now, as the desktop sees it (which its own settings
+    // may have changed since).
+    virtual bool isRegistered() const = 0;
 };

@@ -5,7 +5,8 @@ import Parlova
 
 // The General tab: a grouped form whose controls read and write AppState's settings directly.
 // Turning "Launch at login" on or off while the tab is on screen registers or unregisters the
-// app as a login item.
+// app as a login item; each time the tab comes on screen, the switch shows whether the app is
+// really started at login.
 ScrollView {
     id: view
 
@@ -14,17 +15,51 @@ ScrollView {
     contentWidth: availableWidth
     clip: true
 
-    // Registers or unregisters the login item. A failure is logged; the toggle keeps the user's choice.
+    readonly property bool onScreen: view.visible && view.Window.window !== null && view.Window.window.visible
+    // Why the last change of "Launch at login" failed, shown under its switch; "" after a success.
+    property string launchAtLoginFailure: ""
+    // Set while the tab itself puts the switch right, which must not touch the login item.
+    property bool adjustingLaunchAtLogin: false
+
+    // Registers or unregisters the login item. When that fails, the switch goes back to where it
+    // was, without another attempt, and the failure is shown.
     function setLaunchAtLogin(enabled) {
-        LoginItemService.setLaunchAtLogin(enabled)
+        const failure = LoginItemService.setLaunchAtLogin(enabled)
+        if (failure === "") {
+            launchAtLoginFailure = ""
+            return
+        }
+        launchAtLoginFailure = (enabled ? qsTr("Could not turn on launch at login: %1")
+                                        : qsTr("Could not turn off launch at login: %1")).arg(failure)
+        adjustLaunchAtLogin(!enabled)
     }
+
+    function adjustLaunchAtLogin(enabled) {
+        if (view.appState.launchAtLogin === enabled)
+            return
+        adjustingLaunchAtLogin = true
+        view.appState.launchAtLogin = enabled
+        adjustingLaunchAtLogin = false
+    }
+
+    // The login item may have changed outside the app (or a change of it failed) since the tab
+    // was last seen.
+    function showRealLaunchAtLogin() {
+        launchAtLoginFailure = ""
+        adjustLaunchAtLogin(LoginItemService.isLaunchAtLoginEnabled())
+    }
+    onOnScreenChanged: if (onScreen) showRealLaunchAtLogin()
+    Component.onCompleted: if (onScreen) showRealLaunchAtLogin()
 
     // Follows changes only, and only while the tab is on screen (shown, in a shown window), so
     // the value the tab opens with touches nothing.
     Connections {
         target: view.appState
-        enabled: view.visible && view.Window.window !== null && view.Window.window.visible
-        function onLaunchAtLoginChanged() { view.setLaunchAtLogin(view.appState.launchAtLogin) }
+        enabled: view.onScreen
+        function onLaunchAtLoginChanged() {
+            if (!view.adjustingLaunchAtLogin)
+                view.setLaunchAtLogin(view.appState.launchAtLogin)
+        }
     }
 
     component RowTitle: Text {
@@ -185,6 +220,12 @@ ScrollView {
             SettingToggle { target: view.appState; setting: "playSounds"; title: qsTr("Play sounds") }
             SettingToggle { target: view.appState; setting: "insertAsPlainText"; title: qsTr("Insert as plain text") }
             SettingToggle { target: view.appState; setting: "launchAtLogin"; title: qsTr("Launch at login") }
+            Caption {
+                objectName: "launchAtLoginFailure"
+                visible: view.launchAtLoginFailure !== ""
+                text: view.launchAtLoginFailure
+                color: "#ff3b30"
+            }
             SettingToggle {
                 target: view.appState
                 setting: "requireTextFieldFocus"

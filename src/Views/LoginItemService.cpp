@@ -29,10 +29,18 @@ LoginItem& LoginItemService::loginItem()
     return *m_desktop;
 }
 
-void LoginItemService::setLaunchAtLogin(bool enabled)
+QString LoginItemService::setLaunchAtLogin(bool enabled)
 {
     LoginItem& item = loginItem();
     const std::optional<QString> error = enabled ? item.registerApp() : item.unregisterApp();
-    if (error)
-        logLine(QStringLiteral("Failed to set launch at login: ") + *error);
+    if (!error)
+        return {};
+    logLine(QStringLiteral("Failed to set launch at login: ") + *error);
+    // A failure must still read as one where the platform gives no description.
+    return error->isEmpty() ? QStringLiteral("unknown error") : *error;
+}
+
+bool LoginItemService::isLaunchAtLoginEnabled()
+{
+    return loginItem().isRegistered();
 }

@@ -8,7 +8,8 @@
 class LoginItem;
 
 // The app's login item for the views. The desktop's login item is created on first use.
-// QML: LoginItemService.setLaunchAtLogin(enabled). Main thread only.
+// QML: LoginItemService.setLaunchAtLogin(enabled), LoginItemService.isLaunchAtLoginEnabled().
+// Main thread only.
 class LoginItemService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,8 +20,10 @@ public:
     ~LoginItemService() override;
 
     // Registers the app when enabled, else unregisters it. A failure is logged as
-    // "Failed to set launch at login: <error>" and nothing else happens.
-    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
+    // "Failed to set launch at login: <error>" and its error returned; success returns "".
+    Q_INVOKABLE QString setLaunchAtLogin(bool enabled);
+    // Whether the desktop starts the app at login now.
+    Q_INVOKABLE bool isLaunchAtLoginEnabled();
 
     // Installs the login item that every service uses in place of the desktop's (tests install
     // a fake); not owned. Null restores the desktop's.

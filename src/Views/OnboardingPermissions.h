@@ -11,7 +11,8 @@ class Accessibility;
 class MicrophoneAuthorization;
 
 // What the onboarding's permissions step does with the two permissions: it reads both into the
-// state, asks for the microphone and leads the user to grant accessibility trust. Every press of
+// state, asks for the microphone and leads the user to grant accessibility trust. The Privacy tab
+// reads them the same way while it is on screen. Every press of
 // the accessibility request starts one more trust poll (AccessibilityTrustPoll), which lives on
 // in the state after the step has gone, while the window that asked stays on screen. Main thread
 // only.

@@ -12,6 +12,21 @@ Item {
     required property QtObject appState
 
     readonly property bool allGranted: appState.hasMicrophonePermission && appState.hasAccessibilityPermission
+    readonly property bool onScreen: view.visible && view.Window.window !== null && view.Window.window.visible
+
+    // Either permission may be granted or taken away in the desktop's settings at any time: both
+    // are read again when the tab comes on screen, and every two seconds while it stays there.
+    OnboardingPermissions {
+        id: permissions
+        appState: view.appState
+    }
+    Timer {
+        interval: 2000
+        repeat: true
+        triggeredOnStart: true
+        running: view.onScreen
+        onTriggered: permissions.checkPermissions()
+    }
 
     implicitWidth: 500
     implicitHeight: 400

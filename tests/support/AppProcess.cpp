@@ -19,6 +19,9 @@ QJsonObject tagged(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return {{QStringLiteral("bool"), value.toBool()}};
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return {{QStringLiteral("integer"), value.toLongLong()}};
     case QMetaType::QStringList: {
         QJsonArray elements;
         for (const QString& element : value.toStringList())

@@ -18,7 +18,7 @@ public:
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
-    // Before start(): a stored setting (a bool, a string or a string list) under its store key.
+    // Before start(): a stored setting (a bool, an integer, a string or a string list) under its store key.
     void setSetting(const QString& key, const QVariant& value);
     // Before start(): copies a model file into the models folder under the given file name.
     bool addModel(const QString& source, const QString& fileName);

@@ -203,6 +203,20 @@ private slots:
                                              << QByteArray("presetMappings") << QVariant(QVariantMap{});
         QTest::newRow("mappings as an array") << "parlova.presetMappings" << QVariant(QVariantList{"Large"})
                                               << QByteArray("presetMappings") << QVariant(QVariantMap{});
+        // A Boolean of another kind reads as the setting's default, not as false.
+        QTest::newRow("Boolean as the text no") << "parlova.playSounds" << QVariant("no")
+                                                << QByteArray("playSounds") << QVariant(true);
+        QTest::newRow("Boolean as the text true") << "parlova.hasCompletedOnboarding" << QVariant("true")
+                                                  << QByteArray("hasCompletedOnboarding") << QVariant(false);
+        QTest::newRow("Boolean as an empty string") << "parlova.requireTextFieldFocus" << QVariant("")
+                                                    << QByteArray("requireTextFieldFocus") << QVariant(true);
+        QTest::newRow("Boolean as an object")
+            << "parlova.insertAsPlainText" << QVariant(QVariantMap{{"bool", false}}) << QByteArray("insertAsPlainText")
+            << QVariant(true);
+        QTest::newRow("Boolean in an array") << "parlova.enableTextCorrection" << QVariant(QVariantList{false})
+                                             << QByteArray("enableTextCorrection") << QVariant(true);
+        QTest::newRow("Boolean as data") << "parlova.playSounds" << QVariant(QByteArray("false"))
+                                         << QByteArray("playSounds") << QVariant(true);
     }
 
     void unusableStoredValuesKeepTheDefaults()

@@ -81,6 +81,8 @@ struct Rig {
 
     Rig()
     {
+        // The hotkey service reads its combination from the standard store.
+        UserDefaults::setStandard(&defaults);
         models = new WhisperManager(modelsDir.path(), QUrl(QStringLiteral("http://127.0.0.1:9/")), [this] {
             auto scripted = std::make_unique<ScriptedRecognizer>();
             recognizer = scripted.get();
@@ -157,6 +159,8 @@ struct Rig {
         }
         controller.reset();
         state.reset();
+        hotkey.reset();
+        UserDefaults::setStandard(nullptr);
     }
 
     void createModelFile(const QString& modelId)
@@ -644,6 +648,72 @@ private slots:
         found.sort();
         presets.sort();
         QCOMPARE(found, presets);
+    }
+
+    // A hotkey the desktop will not register at launch: the default stands in when it can, and
+    // the user is told either way.
+    void unavailableHotkeyAtLaunch_data()
+    {
+        QTest::addColumn<bool>("storedTaken");
+        QTest::addColumn<bool>("defaultTaken");
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<bool>("registered");
+
+        const QString stored = HotkeyManager::string(2, 768);
+        const QString standard = HotkeyManager::string(49, 2048);
+        QTest::newRow("registered") << false << false << QString() << true;
+        QTest::newRow("stored one taken, default free")
+            << true << false
+            << QStringLiteral("The hotkey %1 is not available, so %2 starts dictation for now. You can choose "
+                              "another hotkey in Settings.").arg(stored, standard)
+            << true;
+        QTest::newRow("both taken")
+            << true << true
+            << QStringLiteral("Neither the hotkey %1 nor %2 is available, so dictation has no hotkey. Choose "
+                              "another hotkey in Settings.").arg(stored, standard)
+            << false;
+    }
+
+    void unavailableHotkeyAtLaunch()
+    {
+        QFETCH(bool, storedTaken);
+        QFETCH(bool, defaultTaken);
+        QFETCH(QString, notification);
+        QFETCH(bool, registered);
+
+        Rig rig;
+        rig.hotkey->updateHotkey(2, 768);
+        if (storedTaken)
+            rig.hotkeyBackend->refuse(2, 768);
+        if (defaultTaken)
+            rig.hotkeyBackend->refuse(49, 2048);
+        rig.createModelFile(QStringLiteral("small"));
+        rig.controller->setup();
+
+        const QList<QPair<QString, QString>> expected =
+            notification.isEmpty() ? QList<QPair<QString, QString>>{}
+                                   : QList<QPair<QString, QString>>{{QStringLiteral("Parlova"), notification}};
+        QCOMPARE(rig.notifier->delivered(), expected);
+        QCOMPARE(rig.hotkeyBackend->isRegistered(), registered);
+        if (registered) {
+            // The hotkey that is registered is the one that starts a dictation.
+            QTRY_VERIFY(rig.models->isModelLoaded());
+            rig.press();
+            QVERIFY(rig.waitFor(TranscriptionState::listening));
+        }
+    }
+
+    void unavailableDefaultHotkeyAtLaunch()
+    {
+        Rig rig;
+        rig.hotkeyBackend->refuse(49, 2048);
+        rig.controller->setup();
+        QCOMPARE(rig.notifier->delivered(),
+                 (QList<QPair<QString, QString>>{
+                     {QStringLiteral("Parlova"),
+                      QStringLiteral("The hotkey %1 is not available, so dictation has no hotkey. Choose another "
+                                     "hotkey in Settings.").arg(HotkeyManager::string(49, 2048))}}));
+        QVERIFY(!rig.hotkeyBackend->isRegistered());
     }
 };
 

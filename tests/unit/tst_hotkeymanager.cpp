@@ -58,7 +58,18 @@ private slots:
                                                 << "⌥Space";
         QTest::newRow("largest key code") << QVariant(qint64(0xFFFFFFFF)) << QVariant(qint64(6912)) << 0xFFFFFFFFu
                                           << 6912u << "⌘⌃⌥⇧?";
-        QTest::newRow("modifiers out of range") << QVariant(qint64(1)) << QVariant(qint64(-512)) << 1u << 0u << "S";
+        // A damaged mask must not leave the bare key grabbed desktop-wide: the default applies.
+        QTest::newRow("negative modifiers") << QVariant(qint64(1)) << QVariant(qint64(-512)) << 49u << 2048u
+                                            << "⌥Space";
+        QTest::newRow("modifiers above 32 bits") << QVariant(qint64(1)) << QVariant(qint64(1) << 32 | 2048) << 49u
+                                                 << 2048u << "⌥Space";
+        QTest::newRow("modifiers with bits of no modifier") << QVariant(qint64(1)) << QVariant(qint64(65536 | 256))
+                                                            << 49u << 2048u << "⌥Space";
+        QTest::newRow("modifiers as text") << QVariant(qint64(1)) << QVariant(QStringLiteral("256")) << 49u << 2048u
+                                           << "⌥Space";
+        QTest::newRow("modifiers as a Boolean") << QVariant(qint64(1)) << QVariant(true) << 49u << 2048u << "⌥Space";
+        QTest::newRow("fractional modifiers") << QVariant(qint64(1)) << QVariant(256.5) << 49u << 2048u << "⌥Space";
+        QTest::newRow("whole modifiers as a double") << QVariant(qint64(1)) << QVariant(256.0) << 1u << 256u << "⌘S";
         QTest::newRow("key code as text") << QVariant(QStringLiteral("1")) << QVariant(qint64(256)) << 49u << 2048u
                                           << "⌥Space";
     }
@@ -107,6 +118,53 @@ private slots:
         QCOMPARE(m_hotkey->attempts(), (QList<FakeGlobalHotkey::Combination>{{49u, 2048u}}));
         QCOMPARE(m_hotkey->isRegistered(), !refused);
         QVERIFY(!m_defaults->object(keyCodeKey).isValid());
+    }
+
+    // At launch a stored combination the desktop refuses gives way to the default for this run;
+    // the store keeps the user's choice, which the next launch tries again.
+    void refusedStoredCombinationFallsBackForThisRun()
+    {
+        m_defaults->setObject(keyCodeKey, qint64(2));
+        m_defaults->setObject(modifiersKey, qint64(768));
+        m_defaults->clearWriteCounts();
+        auto manager = makeManager();
+        m_hotkey->refuse(2, 768);
+        QSignalSpy display(manager.get(), &HotkeyManager::hotkeyDisplayStringChanged);
+
+        StdoutCapture capture;
+        const HotkeyManager::Registration registration = manager->registerHotkey();
+        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
+                                               "[HotkeyManager] Registered hotkey: ⌥Space"}));
+        QCOMPARE(registration.unavailable, QStringLiteral("⌘⇧D"));
+        QCOMPARE(registration.fallback, QStringLiteral("⌥Space"));
+        QVERIFY(registration.fallbackUnavailable.isEmpty());
+        QCOMPARE(m_hotkey->registeredCombination(), (FakeGlobalHotkey::Combination{49u, 2048u}));
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌥Space"));
+        QCOMPARE(display.count(), 1);
+        QCOMPARE(m_defaults->writeCount(keyCodeKey), 0);
+        QCOMPARE(m_defaults->writeCount(modifiersKey), 0);
+
+        manager.reset();
+        manager = makeManager();
+        QCOMPARE(manager->registerHotkey().unavailable, QString());
+        QCOMPARE(m_hotkey->registeredCombination(), (FakeGlobalHotkey::Combination{2u, 768u}));
+    }
+
+    void refusedFallbackLeavesNoHotkey()
+    {
+        m_defaults->setObject(keyCodeKey, qint64(2));
+        m_defaults->setObject(modifiersKey, qint64(768));
+        auto manager = makeManager();
+        m_hotkey->refuse(2, 768);
+        m_hotkey->refuse(49, 2048);
+
+        const HotkeyManager::Registration registration = manager->registerHotkey();
+        QCOMPARE(registration.unavailable, QStringLiteral("⌘⇧D"));
+        QVERIFY(registration.fallback.isEmpty());
+        QCOMPARE(registration.fallbackUnavailable, QStringLiteral("⌥Space"));
+        QVERIFY(!m_hotkey->isRegistered());
+        // What is shown is still the user's choice, which nothing replaced.
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌘⇧D"));
     }
 
     void updateStoresAndRegisters()

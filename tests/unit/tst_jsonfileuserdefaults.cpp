@@ -1,5 +1,9 @@
 #include "Platform/Linux/JsonFileUserDefaults.h"
+#include "StdoutCapture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -84,6 +88,32 @@ void verifyReadBack(const UserDefaults& store, const QString& key, const QVarian
     default:
         QFAIL("unexpected sample type");
     }
+}
+
+// The settings that the damaged files below are made from, and their file as the store writes it.
+QVariantMap damageValues()
+{
+    return {
+        {"ParlovaHotkeyKeyCode", qint64(1)},
+        {"parlova.customDictionary", QVariantList{"Kubernetes", QStringLiteral("Zażółć")}},
+        {"parlova.playSounds", false},
+        {"parlova.selectedModel", QStringLiteral("Large")},
+        {"parlova.transcriptionHistory", QByteArray("[{\"id\":\"7C9E6679-7425-40DE-944B-E07FC1F90AE7\"}]")},
+    };
+}
+
+QByteArray damageSample()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    {
+        JsonFileUserDefaults store(path);
+        const QVariantMap values = damageValues();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            store.setObject(it.key(), it.value());
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The file's inode: a replaced file has a new one.
@@ -171,28 +201,102 @@ private slots:
         QCOMPARE(reopened.object(QStringLiteral("parlova.playSounds")), QVariant(false));
     }
 
-    void unreadableFileStartsEmpty_data()
+    void emptyFileStartsEmpty()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("not JSON") << QByteArray("parlova.playSounds=true\n");
-        QTest::newRow("truncated") << QByteArray("{\"parlova.playSounds\": {\"bool\": tr");
-        QTest::newRow("top-level array") << QByteArray("[{\"bool\": true}]");
-        QTest::newRow("binary") << QByteArray("\x00\x01\xfe\xff", 4);
-    }
+        const QString path = m_dir.filePath(QStringLiteral("empty/settings.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        writeFile(path, QByteArray());
 
-    void unreadableFileStartsEmpty()
-    {
-        QFETCH(QByteArray, content);
-        const QString path = m_dir.filePath(QStringLiteral("corrupt-%1.json").arg(QTest::currentDataTag()));
-        writeFile(path, content);
-
+        StdoutCapture output;
         JsonFileUserDefaults store(path);
         QVERIFY(!store.object(QStringLiteral("parlova.playSounds")).isValid());
-
-        // The first write leaves a readable file behind.
         store.setBool(QStringLiteral("parlova.playSounds"), false);
+        // Nothing was there to keep.
+        QCOMPARE(output.finish(), QStringList());
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"settings.json"});
         QCOMPARE(JsonFileUserDefaults(path).object(QStringLiteral("parlova.playSounds")), QVariant(false));
+    }
+
+    // A damaged file: every setting still whole in it is read; before the first write replaces it,
+    // it is kept beside itself, byte for byte, with one log line.
+    void unreadableFileIsKeptAndWhatIsWholeRecovered_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("recovered");
+
+        const QByteArray good = damageSample();
+        const auto at = [&](const char* key) { return qsizetype(good.indexOf(QByteArray("\"") + key + '"')); };
+        const QStringList all = damageValues().keys();
+        const QStringList beforeModel{"ParlovaHotkeyKeyCode", "parlova.customDictionary", "parlova.playSounds"};
+
+        QTest::newRow("cut inside a value") << good.left(at("parlova.selectedModel") + 30) << beforeModel;
+        QTest::newRow("cut between two members") << good.left(at("parlova.selectedModel")) << beforeModel;
+        QTest::newRow("a crashed write's zeros")
+            << good.left(at("parlova.selectedModel") + 5) + QByteArray(good.size() - at("parlova.selectedModel") - 5, '\0')
+            << beforeModel;
+        QByteArray badUtf8 = good;
+        badUtf8.replace("Kubernetes", "Kuber\xff\xfetes");
+        QStringList withoutDictionary = all;
+        withoutDictionary.removeAll(QStringLiteral("parlova.customDictionary"));
+        QTest::newRow("two bytes that are not UTF-8") << badUtf8 << withoutDictionary;
+        QByteArray brokenSeparator = good;
+        brokenSeparator[at("parlova.selectedModel") - 6] = '\xff';
+        QTest::newRow("a damaged separator") << brokenSeparator << all;
+        QByteArray overwritten = good;
+        overwritten.replace(at("parlova.selectedModel") - 2, 40, QByteArray(40, '\x01'));
+        QStringList withoutModel = all;
+        withoutModel.removeAll(QStringLiteral("parlova.selectedModel"));
+        QTest::newRow("one member overwritten") << overwritten << withoutModel;
+        QTest::newRow("stray bytes after the end") << good + QByteArray("\0\0\x7f" "ELF", 6) << all;
+        QTest::newRow("binary garbage") << QByteArray("\x00\x01\xfe\xff\x89PNG", 8) << QStringList();
+        QTest::newRow("a JSON array") << QByteArray("[{\"bool\": true}]") << QStringList();
+        QTest::newRow("not JSON") << QByteArray("parlova.playSounds=true\n") << QStringList();
+    }
+
+    void unreadableFileIsKeptAndWhatIsWholeRecovered()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, recovered);
+        const QString folder = m_dir.filePath(QStringLiteral("damaged-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/settings.json");
+        writeFile(path, content);
+
+        StdoutCapture output;
+        JsonFileUserDefaults store(path);
+        const QVariantMap values = damageValues();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (recovered.contains(it.key()))
+                verifyReadBack(store, it.key(), it.value());
+            else
+                QVERIFY2(!store.object(it.key()).isValid(), qPrintable(it.key()));
+        }
+        // Reading alone changes nothing on disk.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});
+
+        store.setBool(QStringLiteral("parlova.launchAtLogin"), true);
+        const QStringList lines = output.finish();
+
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 2);
+        const QString kept = files.filter(QRegularExpression(
+            QStringLiteral("^settings\\.unreadable-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.json$"))).value(0);
+        QVERIFY2(!kept.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+        QFile keptFile(folder + QLatin1Char('/') + kept);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), content);
+        QCOMPARE(keptFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(lines, QStringList{QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
+                                        .arg(path, keptFile.fileName())
+                                        .arg(recovered.size())});
+
+        // The new file holds what was recovered and the new value, and is read whole again.
+        JsonFileUserDefaults reopened(path);
+        for (const QString& key : recovered)
+            verifyReadBack(reopened, key, values.value(key));
+        QCOMPARE(reopened.object(QStringLiteral("parlova.launchAtLogin")), QVariant(true));
+        reopened.setBool(QStringLiteral("parlova.launchAtLogin"), false);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     }
 
     void malformedValueReadsAsAbsentAndOthersSurvive_data()

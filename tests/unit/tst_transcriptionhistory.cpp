@@ -150,38 +150,87 @@ private slots:
         QCOMPARE(storedArray(defaults).size(), 50);
     }
 
-    void longerStoredHistoryLoadsWholeAndKeepsItsLength()
+    void longerStoredHistoryIsCutToTheNewestAtLoad()
     {
         MemoryUserDefaults defaults;
         defaults.setObject(historyKey, storedEntries(60));
+        defaults.clearWriteCounts();
         AppState state(defaults);
-        QCOMPARE(state.transcriptionHistory().size(), 60);
+        QCOMPARE(state.transcriptionHistory().size(), 50);
+        QCOMPARE(state.transcriptionHistory().first().text(), QStringLiteral("entry 0"));
+        QCOMPARE(state.transcriptionHistory().last().text(), QStringLiteral("entry 49"));
+        QCOMPARE(defaults.writeCount(historyKey), 0);
 
         state.addToHistory(QStringLiteral("newest"));
-        QCOMPARE(state.transcriptionHistory().size(), 60);
+        QCOMPARE(state.transcriptionHistory().size(), 50);
         QCOMPARE(state.transcriptionHistory().first().text(), QStringLiteral("newest"));
-        QCOMPARE(state.transcriptionHistory().last().text(), QStringLiteral("entry 58"));
+        QCOMPARE(state.transcriptionHistory().last().text(), QStringLiteral("entry 48"));
+        QCOMPARE(storedArray(defaults).size(), 50);
+    }
+
+    // One entry that does not decode costs that entry alone; the others load in their order, and
+    // the next save keeps them.
+    void damagedEntriesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("kept");
+
+        const QByteArray first = R"({"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7","text":"first","timestamp":2})";
+        const QByteArray third = R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":"third","timestamp":1})";
+        const auto between = [&](const QByteArray& damaged) { return '[' + first + ',' + damaged + ',' + third + ']'; };
+        const QStringList both{"first", "third"};
+
+        QTest::newRow("no timestamp") << between(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","text":"a"})") << both;
+        QTest::newRow("no text") << between(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","timestamp":1})") << both;
+        QTest::newRow("no id") << between(R"({"text":"a","timestamp":1})") << both;
+        QTest::newRow("id in braces")
+            << between(R"({"id":"{3F2504E0-4F89-11D3-9A0C-0305E82C3301}","text":"a","timestamp":1})") << both;
+        QTest::newRow("id not a UUID")
+            << between(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C330","text":"a","timestamp":1})") << both;
+        QTest::newRow("text a number")
+            << between(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","text":5,"timestamp":1})") << both;
+        QTest::newRow("timestamp a string")
+            << between(R"({"id":"3F2504E0-4F89-11D3-9A0C-0305E82C3301","text":"a","timestamp":"1"})") << both;
+        QTest::newRow("element not an object") << between("\"just text\"") << both;
+        QTest::newRow("text not UTF-8")
+            << between("{\"id\":\"3F2504E0-4F89-11D3-9A0C-0305E82C3301\",\"text\":\"caf\xc3\x28\xff\",\"timestamp\":1}")
+            << both;
+        QByteArray brokenSeparator = storedEntries(3);
+        brokenSeparator.replace(brokenSeparator.indexOf("},{"), 3, "}\xff{");
+        QTest::newRow("a damaged separator") << brokenSeparator << QStringList{"entry 0", "entry 1", "entry 2"};
+        QTest::newRow("cut short") << storedEntries(3).chopped(5) << QStringList{"entry 0", "entry 1"};
+        QTest::newRow("a crashed write's zeros")
+            << storedEntries(3).left(150) + QByteArray(100, '\0') << QStringList{"entry 0"};
+    }
+
+    void damagedEntriesAreSkipped()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, kept);
+        MemoryUserDefaults defaults;
+        defaults.setObject(historyKey, stored);
+        defaults.clearWriteCounts();
+
+        AppState state(defaults);
+        QStringList texts;
+        for (const TranscriptionHistoryItem& item : state.transcriptionHistory())
+            texts.append(item.text());
+        QCOMPARE(texts, kept);
+        QCOMPARE(defaults.writeCount(historyKey), 0);
+
+        state.addToHistory(QStringLiteral("newest"));
+        QStringList saved;
+        for (const QJsonValue& entry : storedArray(defaults))
+            saved.append(entry.toObject().value("text").toString());
+        QCOMPARE(saved, QStringList{"newest"} + kept);
     }
 
     void unreadableStoredHistoryIsLeftAlone_data()
     {
         QTest::addColumn<QVariant>("stored");
-        const auto entry = [](const char* members) {
-            return QVariant(QByteArray("[{\"id\":\"7C9E6679-7425-40DE-944B-E07FC1F90AE7\",\"text\":\"ok\","
-                                       "\"timestamp\":1}," + QByteArray(members) + "]"));
-        };
         QTest::newRow("not JSON") << QVariant(QByteArray("not json at all"));
-        QTest::newRow("truncated") << QVariant(storedEntries(3).chopped(5));
+        QTest::newRow("binary") << QVariant(QByteArray("\x00\x01\xfe\xff", 4));
         QTest::newRow("an object, not a list") << QVariant(QByteArray("{\"id\":\"x\"}"));
-        QTest::newRow("no timestamp") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":"a"})");
-        QTest::newRow("no text") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","timestamp":1})");
-        QTest::newRow("no id") << entry(R"({"text":"a","timestamp":1})");
-        QTest::newRow("id in braces") << entry(R"({"id":"{0F8FAD5B-D9CB-469F-A165-70867728950E}","text":"a","timestamp":1})");
-        QTest::newRow("id not a UUID") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950","text":"a","timestamp":1})");
-        QTest::newRow("text a number") << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":5,"timestamp":1})");
-        QTest::newRow("timestamp a string")
-            << entry(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","text":"a","timestamp":"1"})");
-        QTest::newRow("element not an object") << entry("\"just text\"");
         QTest::newRow("a string, not data") << QVariant(QString::fromLatin1(storedEntries(1)));
     }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,8 @@ private slots:
     void registeringAgainReplacesTheEntry();
     void unregisterRemovesTheEntryAndToleratesItsAbsence();
     void failuresAreReportedWithTheirCause();
+    void isRegisteredReadsTheEntryAsTheDesktopDoes_data();
+    void isRegisteredReadsTheEntryAsTheDesktopDoes();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -227,6 +230,42 @@ void TestXdgAutostartLoginItem::failuresAreReportedWithTheirCause()
     QVERIFY2(removeError->contains(item.entryPath()), qPrintable(*removeError));
     // The folder is also no entry to write over.
     QVERIFY(item.registerApp().has_value());
+}
+
+void TestXdgAutostartLoginItem::isRegisteredReadsTheEntryAsTheDesktopDoes_data()
+{
+    // What the entry holds (null: no entry) and whether the desktop starts the app from it.
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("registered");
+
+    const QByteArray ours = XdgAutostartLoginItem::entryText(QStringLiteral("/usr/bin/parlova"));
+    QTest::newRow("no entry") << QByteArray() << false;
+    QTest::newRow("our entry") << ours << true;
+    QTest::newRow("hidden by the desktop's settings") << ours + "Hidden=true\n" << false;
+    QTest::newRow("switched off in GNOME") << ours + "X-GNOME-Autostart-enabled=false\n" << false;
+    QTest::newRow("switched on in GNOME") << ours + "X-GNOME-Autostart-enabled=true\n" << true;
+    QTest::newRow("hidden in another group only") << ours + "[Desktop Action x]\nHidden=true\n" << true;
+}
+
+void TestXdgAutostartLoginItem::isRegisteredReadsTheEntryAsTheDesktopDoes()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, registered);
+
+    XdgAutostartLoginItem item(QStringLiteral("parlova"), QStringLiteral("/usr/bin/parlova"));
+    if (!entry.isNull()) {
+        QVERIFY(QDir().mkpath(QFileInfo(item.entryPath()).path()));
+        QFile file(item.entryPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entry);
+    }
+    QCOMPARE(item.isRegistered(), registered);
+
+    // Registering writes an entry the desktop starts; unregistering leaves none.
+    QCOMPARE(outcome(item.registerApp()), success);
+    QVERIFY(item.isRegistered());
+    QCOMPARE(outcome(item.unregisterApp()), success);
+    QVERIFY(!item.isRegistered());
 }
 
 QTEST_GUILESS_MAIN(TestXdgAutostartLoginItem)

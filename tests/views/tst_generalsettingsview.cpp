@@ -36,8 +36,10 @@ private slots:
     void everyToggleIsBoundBothWays_data();
     void everyToggleIsBoundBothWays();
     void turningLaunchAtLoginOnAndOffRegistersAndUnregistersOnce();
-    void aLoginItemFailureIsLoggedAndTheToggleStays_data();
-    void aLoginItemFailureIsLoggedAndTheToggleStays();
+    void aLoginItemFailureIsShownAndTheToggleGoesBack_data();
+    void aLoginItemFailureIsShownAndTheToggleGoesBack();
+    void theToggleShowsTheRealLoginItemWhenTheTabIsShown_data();
+    void theToggleShowsTheRealLoginItemWhenTheTabIsShown();
     void openingTheTabWithLaunchAtLoginOnMakesNoCall();
     void aChangeWhileAnotherTabIsShownMakesNoCall();
     void aChangeWhileTheWindowIsClosedMakesNoCall();
@@ -231,37 +233,108 @@ void TestGeneralSettingsView::turningLaunchAtLoginOnAndOffRegistersAndUnregister
     QCOMPARE(output.finish(), QStringList());
 }
 
-void TestGeneralSettingsView::aLoginItemFailureIsLoggedAndTheToggleStays_data()
+void TestGeneralSettingsView::aLoginItemFailureIsShownAndTheToggleGoesBack_data()
 {
     QTest::addColumn<bool>("chosen");
     QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("turning it on") << true << QStringLiteral("register");
-    QTest::newRow("turning it off") << false << QStringLiteral("unregister");
+    QTest::newRow("turning it on") << true << QStringLiteral("register")
+                                   << QStringLiteral("Could not turn on launch at login: Permission denied");
+    QTest::newRow("turning it off") << false << QStringLiteral("unregister")
+                                    << QStringLiteral("Could not turn off launch at login: Permission denied");
 }
 
-void TestGeneralSettingsView::aLoginItemFailureIsLoggedAndTheToggleStays()
+void TestGeneralSettingsView::aLoginItemFailureIsShownAndTheToggleGoesBack()
 {
     QFETCH(bool, chosen);
     QFETCH(QString, call);
+    QFETCH(QString, shown);
 
     m_defaults->setBool(QStringLiteral("parlova.launchAtLogin"), !chosen);
+    m_loginItem.setRegistered(!chosen);
     QVERIFY(open(generalView));
+    QVERIFY(!ViewHarness::isShown(m_harness.find(QStringLiteral("launchAtLoginFailure"))));
     m_loginItem.setError(QStringLiteral("Permission denied"));
 
     StdoutCapture output;
     QVERIFY(clickToggle(QStringLiteral("launchAtLogin")));
     QCOMPARE(output.finish(), QStringList{QStringLiteral("Failed to set launch at login: Permission denied")});
 
+    // One attempt only: turning the switch back does not call the login item again.
     QCOMPARE(m_loginItem.calls(), QStringList{call});
+    QCOMPARE(m_appState->launchAtLogin(), !chosen);
+    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.launchAtLogin")), QVariant(!chosen));
+    QCOMPARE(m_harness.find(QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), !chosen);
+    QQuickItem* failure = m_harness.find(QStringLiteral("launchAtLoginFailure"));
+    QTRY_VERIFY(ViewHarness::isShown(failure));
+    QCOMPARE(ViewHarness::textOf(failure), shown);
+
+    // Once the login item works again, the next try goes through and the failure is gone.
+    m_loginItem.setError(std::nullopt);
+    QVERIFY(clickToggle(QStringLiteral("launchAtLogin")));
+    QCOMPARE(m_loginItem.calls(), (QStringList{call, call}));
     QCOMPARE(m_appState->launchAtLogin(), chosen);
-    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.launchAtLogin")), QVariant(chosen));
-    QCOMPARE(m_harness.find(QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), chosen);
+    QCOMPARE(m_loginItem.isRegistered(), chosen);
+    QVERIFY(!ViewHarness::isShown(failure));
+}
+
+// Whenever the tab comes on screen (opened, its tab chosen, its window shown again), the toggle
+// shows whether the app really starts at login, and the state keeps that; nothing is registered.
+void TestGeneralSettingsView::theToggleShowsTheRealLoginItemWhenTheTabIsShown_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("how");
+
+    for (const char* how : {"opened", "tab chosen", "window shown again"}) {
+        QTest::addRow("stored on, no entry, %s", how) << true << QString::fromLatin1(how);
+        QTest::addRow("stored off, entry there, %s", how) << false << QString::fromLatin1(how);
+    }
+}
+
+void TestGeneralSettingsView::theToggleShowsTheRealLoginItemWhenTheTabIsShown()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, how);
+
+    m_defaults->setBool(QStringLiteral("parlova.launchAtLogin"), stored);
+    m_loginItem.setRegistered(stored);
+    QVERIFY(open(how == QLatin1String("opened") ? generalView : settingsView, 400));
+    QCOMPARE(m_appState->launchAtLogin(), stored);
+
+    if (how == QLatin1String("opened")) {
+        m_harness.close();
+        m_loginItem.setRegistered(!stored);
+        QVERIFY(open(generalView, 400));
+    } else if (how == QLatin1String("tab chosen")) {
+        auto* tabBar = m_harness.find(QStringLiteral("tabBar"));
+        QVERIFY(tabBar);
+        tabBar->setProperty("currentIndex", 1);
+        QTRY_VERIFY(!m_harness.find(QStringLiteral("generalPage"))->isVisible());
+        m_loginItem.setRegistered(!stored);
+        QTest::qWait(50);
+        // Not on screen: nothing looks yet.
+        QCOMPARE(m_appState->launchAtLogin(), stored);
+        tabBar->setProperty("currentIndex", 0);
+        QTRY_VERIFY(m_harness.find(QStringLiteral("generalPage"))->isVisible());
+    } else {
+        m_harness.window()->hide();
+        QTRY_VERIFY(!m_harness.window()->isVisible());
+        m_loginItem.setRegistered(!stored);
+        m_harness.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_harness.window()));
+    }
+
+    QTRY_COMPARE(m_appState->launchAtLogin(), !stored);
+    QCOMPARE(m_harness.find(QStringLiteral("launchAtLoginToggle"))->property("checked").toBool(), !stored);
+    QCOMPARE(m_defaults->values().value(QStringLiteral("parlova.launchAtLogin")), QVariant(!stored));
+    QCOMPARE(m_loginItem.calls(), QStringList());
 }
 
 void TestGeneralSettingsView::openingTheTabWithLaunchAtLoginOnMakesNoCall()
 {
     m_defaults->setBool(QStringLiteral("parlova.launchAtLogin"), true);
+    m_loginItem.setRegistered(true);
     createState();
     QVERIFY(m_appState->launchAtLogin());
 
@@ -285,10 +358,12 @@ void TestGeneralSettingsView::aChangeWhileAnotherTabIsShownMakesNoCall()
     tabBar->setProperty("currentIndex", 0);
     QTRY_VERIFY(m_harness.find(QStringLiteral("generalPage"))->isVisible());
     QCOMPARE(m_loginItem.calls(), QStringList());
+    // The switch shows the login item as it is, which that change did not touch.
+    QVERIFY(!m_appState->launchAtLogin());
 
     // Back on screen, the tab follows changes again.
-    m_appState->setLaunchAtLogin(false);
-    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("unregister")});
+    m_appState->setLaunchAtLogin(true);
+    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("register")});
 }
 
 void TestGeneralSettingsView::aChangeWhileTheWindowIsClosedMakesNoCall()
@@ -302,9 +377,10 @@ void TestGeneralSettingsView::aChangeWhileTheWindowIsClosedMakesNoCall()
     m_harness.window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_harness.window()));
     QCOMPARE(m_loginItem.calls(), QStringList());
+    QTRY_VERIFY(!m_appState->launchAtLogin());
 
-    m_appState->setLaunchAtLogin(false);
-    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("unregister")});
+    m_appState->setLaunchAtLogin(true);
+    QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("register")});
 }
 
 QTEST_MAIN(TestGeneralSettingsView)

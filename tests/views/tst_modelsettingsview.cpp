@@ -37,15 +37,17 @@ struct Fixture {
     QTemporaryDir root;
     LoopbackHttpServer server;
     MemoryUserDefaults defaults;
-    HotkeyManager hotkeys{std::make_unique<FakeGlobalHotkey>()};
+    // Made once this store is installed: the hotkey service reads its combination from it.
+    std::unique_ptr<HotkeyManager> hotkeys;
     Recognizer::LoadResult loadResult = Recognizer::LoadResult::loaded;
     std::unique_ptr<AppState> appState;
     ViewHarness harness;
 
     Fixture()
     {
-        HotkeyManager::setShared(&hotkeys);
         UserDefaults::setStandard(&defaults);
+        hotkeys = std::make_unique<HotkeyManager>(std::make_unique<FakeGlobalHotkey>());
+        HotkeyManager::setShared(hotkeys.get());
         auto* manager = new WhisperManager(modelsDir(), QUrl(server.baseUrl().toString() + repositoryPath.mid(1)), [this] {
             auto recognizer = std::make_unique<ScriptedRecognizer>();
             recognizer->setLoadResult(loadResult);
@@ -59,8 +61,9 @@ struct Fixture {
     {
         harness.close();
         appState.reset();
-        UserDefaults::setStandard(nullptr);
         HotkeyManager::setShared(nullptr);
+        hotkeys.reset();
+        UserDefaults::setStandard(nullptr);
     }
 
     WhisperManager* manager() const { return appState->whisperManager(); }

@@ -3,9 +3,12 @@
 // `testKeyMonitor`, the shared key-event monitor played by the test.
 #include "Core/AppState.h"
 #include "Managers/HotkeyManager.h"
+#include "Platform/Fake/FakeAccessibility.h"
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/FakeKeyEventMonitor.h"
 #include "Platform/Fake/FakeLoginItem.h"
+#include "Platform/Fake/FakeMicrophoneAuthorization.h"
+#include "Views/OnboardingPermissions.h"
 #include "Views/LoginItemService.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 
@@ -36,6 +39,8 @@ public slots:
         KeyEventMonitor::setShared(m_keyMonitor.get());
         // No view under test may touch the user's real login items.
         LoginItemService::setShared(&m_loginItem);
+        // Nor ask the desktop about permissions (the Privacy tab reads them while shown).
+        OnboardingPermissions::setServices(&m_microphone, &m_accessibility);
         engine->rootContext()->setContextProperty(QStringLiteral("testKeyMonitor"), m_keyMonitor.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testAppState"), m_appState.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testHotkeys"), m_hotkeys.get());
@@ -45,6 +50,7 @@ public slots:
     {
         KeyEventMonitor::setShared(nullptr);
         LoginItemService::setShared(nullptr);
+        OnboardingPermissions::setServices(nullptr, nullptr);
         m_keyMonitor.reset();
         m_appState.reset();
         HotkeyManager::setShared(nullptr);
@@ -58,6 +64,8 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<FakeKeyEventMonitor> m_keyMonitor;
     FakeLoginItem m_loginItem;
+    FakeMicrophoneAuthorization m_microphone;
+    FakeAccessibility m_accessibility;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)

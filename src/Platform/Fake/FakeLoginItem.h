@@ -14,8 +14,10 @@ public:
     void setError(std::optional<QString> error) { m_error = std::move(error); }
     const QStringList& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
-    // Whether the last successful call registered the app.
-    bool isRegistered() const { return m_registered; }
+    // Whether the last successful call registered the app, or what setRegistered() made it.
+    bool isRegistered() const override { return m_registered; }
+    // As if the entry had been changed outside the app.
+    void setRegistered(bool registered) { m_registered = registered; }
 
 private:
     QStringList m_calls;

@@ -1,5 +1,9 @@
 #include "JsonFileUserDefaults.h"
 
+#include "Core/JsonSalvage.h"
+#include "Core/Log.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,23 +171,75 @@ void JsonFileUserDefaults::setObject(const QString& key, const QVariant& value)
 void JsonFileUserDefaults::load()
 {
     QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning("User defaults: ignoring unreadable %s", qPrintable(m_filePath));
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        const QJsonObject root = document.object();
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            QVariant value = decode(it.value());
+            if (value.isValid())
+                m_values.insert(it.key(), value);
+        }
+        const QByteArray content = document.toJson(QJsonDocument::Indented);
+        if (content == contents())
+            m_onDisk = content;
         return;
     }
-    const QJsonObject root = document.object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
-        QVariant value = decode(it.value());
+    // An empty file holds nothing to lose.
+    if (bytes.trimmed().isEmpty())
+        return;
+    // Cut short, partly overwritten or not ours: take every setting that is still whole, and keep
+    // the file itself before anything replaces it.
+    m_unreadable = true;
+    // Each setting of the file as save() writes it starts on a line of its own, indented by four.
+    for (const auto& [key, json] : JsonSalvage::objectMembers(bytes, QByteArrayLiteral("\n    \""))) {
+        QVariant value = decode(json);
         if (value.isValid())
-            m_values.insert(it.key(), value);
+            m_values.insert(key, value);
     }
-    const QByteArray content = document.toJson(QJsonDocument::Indented);
-    if (content == contents())
-        m_onDisk = content;
+    m_recoveredCount = m_values.size();
+}
+
+bool JsonFileUserDefaults::keepUnreadableFile()
+{
+    const QFileInfo info(m_filePath);
+    // Gone meanwhile: nothing left to keep.
+    if (!info.exists()) {
+        m_unreadable = false;
+        return true;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    QString kept;
+    for (int attempt = 1;; ++attempt) {
+        kept = info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable-") + stamp
+                                   + (attempt > 1 ? QStringLiteral("-%1").arg(attempt) : QString())
+                                   + (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+        if (!QFileInfo::exists(kept))
+            break;
+    }
+    // A copy leaves the file in place should the new one not get written; a file this process may
+    // not read can still be moved aside.
+    if (!QFile::copy(m_filePath, kept) && !QFile::rename(m_filePath, kept)) {
+        if (!m_reportedUnkept) {
+            logLine(QStringLiteral("[UserDefaults] Could not read %1 or keep a copy of it; settings are not saved")
+                        .arg(m_filePath));
+            m_reportedUnkept = true;
+        }
+        return false;
+    }
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    logLine(QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
+                .arg(m_filePath, kept)
+                .arg(m_recoveredCount));
+    m_unreadable = false;
+    return true;
 }
 
 QByteArray JsonFileUserDefaults::contents() const
@@ -202,6 +258,8 @@ bool JsonFileUserDefaults::save()
     if (!m_onDisk.isNull() && content == m_onDisk && QFileInfo::exists(m_filePath))
         return true;
 
+    if (m_unreadable && !keepUnreadableFile())
+        return false;
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         return false;
     QSaveFile file(m_filePath);

@@ -15,6 +15,9 @@ public:
     std::optional<QString> registerApp() override;
     // Removes the entry; a missing entry is no failure.
     std::optional<QString> unregisterApp() override;
+    // The entry exists and is not switched off (Hidden=true, or X-GNOME-Autostart-enabled=false as
+    // desktops' startup settings write it).
+    bool isRegistered() const override;
 
     QString entryPath() const;
 

@@ -1,0 +1,58 @@
+// Each unit, whisper and views test runs with a home folder of its own: before main() starts,
+// HOME and the XDG base folders point into a fresh temporary folder, which is removed again at
+// exit. So none of these tests (nor anything they start) reads or writes the settings, models,
+// login items or caches of whoever runs the tests, however a test builds its objects. (The
+// end-to-end tests run with the headless desktop's home, which scripts/in-desktop.sh sets.)
+//
+// Compiled into each test executable itself (not kept in the support library), so that the linker
+// cannot leave it out.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+class TestHome {
+public:
+    TestHome()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/parlova-test-home-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("parlova tests: cannot make a home folder");
+            std::abort();
+        }
+        m_path = pattern;
+        const std::pair<const char*, const char*> folders[] = {
+            {"HOME", ""},
+            {"XDG_CONFIG_HOME", "/.config"},
+            {"XDG_DATA_HOME", "/.local/share"},
+            {"XDG_CACHE_HOME", "/.cache"},
+            {"XDG_STATE_HOME", "/.local/state"},
+        };
+        for (const auto& [variable, folder] : folders) {
+            const std::string path = m_path + folder;
+            std::error_code error;
+            std::filesystem::create_directories(path, error);
+            ::setenv(variable, path.c_str(), 1);
+        }
+    }
+
+    ~TestHome()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+
+    TestHome(const TestHome&) = delete;
+    TestHome& operator=(const TestHome&) = delete;
+
+private:
+    std::string m_path;
+};
+
+const TestHome testHome;
+
+} // namespace
