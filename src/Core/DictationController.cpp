@@ -514,7 +514,6 @@ void DictationController::showModelLoadNotification(const QString& modelId)
     const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
     const QString name = info ? info->displayName : modelId;
     m_notifier->deliver(notificationTitle, modelLoadNotificationText.arg(name));
-    logLine(QStringLiteral("[Dictation] Model %1 failed to load, showing notification").arg(name));
 }
 
 void DictationController::showHotkeyNotification(const HotkeyManager::Registration& registration)

@@ -93,7 +93,7 @@ private slots:
         for (int press = 1; press <= 2; ++press) {
             const qsizetype from = app.lines().size();
             QVERIFY(run("xdotool", {"key", "alt+space"}));
-            QVERIFY2(app.waitForLine("[Dictation] Model Small failed to load, showing notification", from) >= 0,
+            QVERIFY2(app.waitForLine("[Dictation] Failed to load model JIT: modelLoadFailed", from) >= 0,
                      qPrintable(app.lines().join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(modelNotifications(), before + press, 10000);
             QVERIFY(app.linesStartingWith("[Dictation] Started recording", from).isEmpty());

@@ -306,8 +306,6 @@ private slots:
         // Only the first press gave the file to the engine.
         QCOMPARE(rig.enginesMade, 1);
         QCOMPARE(output.lines().filter(QStringLiteral("[Dictation] Failed to load model JIT: modelLoadFailed")).size(), 3);
-        QCOMPARE(output.lines().filter(QStringLiteral("[Dictation] Model Small failed to load, showing notification")).size(),
-                 3);
         QCOMPARE(rig.models->stateOf(QStringLiteral("small")), QStringLiteral("failed"));
         QCOMPARE(rig.models->errorOf(QStringLiteral("small")),
                  QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again."));
