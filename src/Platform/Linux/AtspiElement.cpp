@@ -214,8 +214,10 @@ bool AtspiElement::isSameElement(const AccessibilityElement& other) const
 bool AtspiElement::isQt() const
 {
     if (!m_isQt) {
+        // Only the application's root object names its toolkit.
         CallError error;
-        gchar* toolkit = atspi_accessible_get_toolkit_name(m_accessible, error.out());
+        Ref<AtspiAccessible> application(atspi_accessible_get_application(m_accessible, error.out()));
+        gchar* toolkit = application ? atspi_accessible_get_toolkit_name(application.get(), error.out()) : nullptr;
         m_isQt = toolkit && g_ascii_strncasecmp(toolkit, "qt", 2) == 0;
         g_free(toolkit);
     }
