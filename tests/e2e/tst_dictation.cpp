@@ -234,6 +234,96 @@ private slots:
         QCOMPARE(target.text(), before + phrase);
     }
 
+    // A field that turns what arrives into capitals gets the phrase once. In realtime mode the
+    // streamed capitals are counted as the field shows them, so that the final deletion takes
+    // exactly them away.
+    void typesOnceIntoAFieldThatReformats_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addColumn<QString>("expected");
+        for (bool realtime : {false, true}) {
+            const char* kind = realtime ? "realtime" : "batch";
+            // The Qt field's validator turns the whole field into capitals, the GTK one what arrives.
+            QTest::addRow("%s, qt", kind) << realtime << Toolkit::qt << "NOTE: HELLO WORLD.";
+            QTest::addRow("%s, gtk", kind) << realtime << Toolkit::gtk << "Note: HELLO WORLD.";
+        }
+    }
+
+    void typesOnceIntoAFieldThatReformats()
+    {
+        QFETCH(bool, realtime);
+        QFETCH(Toolkit, toolkit);
+        QFETCH(QString, expected);
+        AppProcess* parlova = app(Mode::toggle, realtime);
+        QVERIFY(parlova);
+        TextTarget target(toolkit, {"--capitals", "--text", "Note: "});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        pressHotkey(Mode::toggle);
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        if (realtime) {
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
+            QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        stopWithHotkey(Mode::toggle);
+
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 20000) >= 0);
+        QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        QTest::qWait(300);
+        QCOMPARE(target.text(), expected);
+        for (const QString& seen : target.history())
+            QVERIFY2(seen.count("HELLO") <= 1 && !seen.contains("Hello"), qPrintable(target.history().join(" | ")));
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
+            realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
+    }
+
+    // The user moves to another field while the words stream in: the streamed words stay where
+    // they landed, nothing is erased in the other field, and the final text goes there.
+    void finalDeletionSparesTheFieldTheUserMovedTo_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addRow("accessible fields") << true;
+        QTest::addRow("pasted into fields off the accessibility bus") << false;
+    }
+
+    void finalDeletionSparesTheFieldTheUserMovedTo()
+    {
+        QFETCH(bool, accessible);
+        AppProcess* parlova = app(Mode::toggle, true);
+        QVERIFY(parlova);
+        TextTarget first(Toolkit::gtk, {"--text", "Note: "});
+        TextTarget second(Toolkit::qt, {"--text", "mine"});
+        if (!accessible) {
+            keepOffTheAccessibilityBus(first, Toolkit::gtk);
+            keepOffTheAccessibilityBus(second, Toolkit::qt);
+        }
+        QVERIFY2(first.start(), qPrintable(first.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        pressHotkey(Mode::toggle);
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
+        QVERIFY2(first.waitForText("Note: " + phrase), qPrintable(first.text()));
+        // The second window comes up and takes the focus.
+        QVERIFY2(second.start(), qPrintable(second.errors()));
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        stopWithHotkey(Mode::toggle);
+
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 20000) >= 0);
+        QVERIFY2(second.waitForText("mine" + phrase), qPrintable(second.history().join(" | ")));
+        QTest::qWait(300);
+        QCOMPARE(second.history(), (QStringList{"mine", "mine" + phrase}));
+        QCOMPARE(first.text(), "Note: " + phrase);
+        QVERIFY(parlova->linesStartingWith("[Dictation] Deleting ", from).isEmpty());
+    }
+
     void refusesWhenAButtonHasTheFocus_data()
     {
         QTest::addColumn<Toolkit>("toolkit");
