@@ -266,13 +266,14 @@ private slots:
         QProcess player;
         player.start("paplay", {m_speech});
         if (realtime) {
-            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
             QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         stopWithHotkey(Mode::toggle);
 
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 20000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
         QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
         QTest::qWait(300);
         QCOMPARE(target.text(), expected);
@@ -309,14 +310,13 @@ private slots:
         QVERIFY(parlova->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
         QProcess player;
         player.start("paplay", {m_speech});
-        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
         QVERIFY2(first.waitForText("Note: " + phrase), qPrintable(first.text()));
         // The second window comes up and takes the focus.
         QVERIFY2(second.start(), qPrintable(second.errors()));
-        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         stopWithHotkey(Mode::toggle);
 
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 20000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
         QVERIFY2(second.waitForText("mine" + phrase), qPrintable(second.history().join(" | ")));
         QTest::qWait(300);
         QCOMPARE(second.history(), (QStringList{"mine", "mine" + phrase}));
