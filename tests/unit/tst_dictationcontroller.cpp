@@ -504,6 +504,37 @@ private slots:
         QCOMPARE(*focused->text, kept + QStringLiteral("Hello world, friend."));
     }
 
+    // A field that cuts what it is given counts only what it kept, so that the final deletion
+    // stops at the user's own text.
+    void streamedPiecesCountWhatTheFieldKept()
+    {
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world, friend."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        rig.launch();
+        rig.field->text = QStringLiteral("Hi ");
+        rig.field->selection = TextRange{3, 0};
+        rig.field->maximumLength = 11;
+        StdoutCapture output;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        rig.speak(0.5);
+        for (const char* confirmed : {"Hello", "Hello world"})
+            rig.controller->handleTranscriptionSegment(
+                TranscriptionSegment(QString::fromUtf8(confirmed), QString(), 0, 1, false));
+        QCOMPARE(rig.field->text, QStringLiteral("Hi Hello wo"));
+        QCOMPARE(rig.controller->m_streamingInsertedCount, 8);
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        QCOMPARE(rig.keys->strokes.size(), 8);
+        QCOMPARE(rig.field->text, QStringLiteral("Hi Hello wo"));
+        const QStringList lines = output.finish().filter(QStringLiteral("[Dictation]"));
+        QVERIFY(lines.contains(QStringLiteral("[Dictation] Confirmed: +' world' (total: 8)")));
+        QVERIFY(lines.contains(QStringLiteral("[Dictation] Deleting 8 characters of streaming text")));
+    }
+
     // Each row is one streamed segment's confirmed text, what it types and the count after it.
     void streamedSegmentsTypeOnlyWhatIsNew()
     {
