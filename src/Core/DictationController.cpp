@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 // Every awaited future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
@@ -276,7 +277,7 @@ QCoro::Task<void> DictationController::startRecordingInternal()
 
     m_lastInsertedText.clear();
     m_streamingInsertedCount = 0;
-    m_streamingTarget.reset();
+    m_streamedInsertions.clear();
     m_isStreamingActive = m_appState.enableRealtimeStreaming();
     m_appState.setPartialTranscript(QString());
 
@@ -348,12 +349,21 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
     if (confirmed.isEmpty() || confirmed == m_lastInsertedText)
         return;
 
-    // Only characters that landed count: the final deletion must never remove text we did not type.
+    // Only characters that landed count, as the field shows them: the final deletion must never
+    // remove text we did not type.
     const auto type = [this](const QString& piece) {
-        const bool landed = m_textInsertionManager->insertText(piece);
-        if (landed)
-            m_streamingTarget = m_textInsertionManager->lastInsertionTarget();
-        return landed ? int(characterCount(piece)) : 0;
+        const InsertionResult result = m_textInsertionManager->insert(piece);
+        if (result.landed) {
+            const bool known = std::any_of(m_streamedInsertions.cbegin(), m_streamedInsertions.cend(),
+                [&](const InsertionResult& earlier) {
+                    if (earlier.element || result.element)
+                        return earlier.element && result.element && earlier.element->isSameElement(*result.element);
+                    return earlier.window == result.window;
+                });
+            if (!known)
+                m_streamedInsertions.append(result);
+        }
+        return int(result.characters);
     };
 
     if (!m_lastInsertedText.isEmpty() && confirmed.startsWith(m_lastInsertedText)) {
@@ -401,11 +411,11 @@ void DictationController::stopRecording()
     if (streamed)
         models->stopStreaming();
     m_appState.setTranscriptionState(TranscriptionState::transcribing);
-    finishRecording(samples, streamed, deleteCount, m_streamingTarget);
+    finishRecording(samples, streamed, deleteCount, m_streamedInsertions);
 }
 
 QCoro::Task<void> DictationController::finishRecording(QList<float> samples, bool streamed, int deleteCount,
-                                                       AccessibilityElementPtr streamingTarget)
+                                                       QList<InsertionResult> streamedInsertions)
 {
     QPointer<DictationController> self(this);
     QString text;
@@ -423,9 +433,9 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
         // The streamed words stay: they are all the user gets of this dictation.
         logLine(QStringLiteral("[Dictation] Empty final transcription"));
     } else {
-        // Streamed text is only deleted where it was typed: never in an element the user moved to.
-        const bool targetStillFocused = !streamingTarget || m_textInsertionManager->hasFocus(streamingTarget);
-        if (streamed && deleteCount >= 1 && targetStillFocused) {
+        // Streamed text is only deleted where all of it was typed: never in an element or window
+        // the user moved to, and never when the pieces went to more than one place.
+        if (streamed && deleteCount >= 1 && m_textInsertionManager->haveFocus(streamedInsertions)) {
             logLine(QStringLiteral("[Dictation] Deleting %1 characters of streaming text").arg(deleteCount));
             m_textInsertionManager->deleteBackwards(deleteCount);
             QThread::msleep(pauseAfterDeletionMs);

@@ -2,8 +2,8 @@
 
 #include "Core/ModelPreset.h"
 #include "Managers/HotkeyManager.h"
+#include "Managers/InsertionResult.h"
 #include "Managers/WhisperModelType.h"
-#include "Platform/AccessibilityElement.h"
 
 #include <QList>
 #include <QObject>
@@ -88,7 +88,7 @@ private:
 
     QCoro::Task<void> startRecordingInternal();
     QCoro::Task<void> finishRecording(QList<float> samples, bool streamed, int deleteCount,
-                                      AccessibilityElementPtr streamingTarget);
+                                      QList<InsertionResult> streamedInsertions);
     void handleTranscriptionSegment(const TranscriptionSegment& segment);
 
     void showRecordingPill();
@@ -121,8 +121,9 @@ private:
     QString m_lastInsertedText;
     int m_streamingInsertedCount = 0;
     bool m_isStreamingActive = false;
-    // The element that received the latest streamed piece; the final deletion only goes there.
-    AccessibilityElementPtr m_streamingTarget;
+    // Where the streamed pieces went, one entry per element or window: the final deletion runs
+    // only while every one of them has the focus.
+    QList<InsertionResult> m_streamedInsertions;
     // Held from the first wait of a start until listening or failure, so that a second press in
     // between cannot start a second recording.
     bool m_isStarting = false;

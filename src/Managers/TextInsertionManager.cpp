@@ -1,8 +1,11 @@
 #include "TextInsertionManager.h"
 
+#include "Core/Characters.h"
 #include "Platform/Platform.h"
 
 #include <QThread>
+
+#include <algorithm>
 
 TextInsertionManager::TextInsertionManager(QObject* parent)
     : TextInsertionManager(createAccessibility(), createKeySynthesizer(), createPasteboard(), parent)
@@ -29,15 +32,24 @@ TextInsertionManager::~TextInsertionManager()
 
 bool TextInsertionManager::insertText(const QString& text)
 {
+    return insert(text).landed;
+}
+
+InsertionResult TextInsertionManager::insert(const QString& text)
+{
     if (text.isEmpty())
-        return false;
+        return {};
     if (m_lastInsertedText != text) {
         m_lastInsertedText = text;
         emit lastInsertedTextChanged();
     }
-    if (insertViaAccessibility(text))
-        return true;
-    return insertViaClipboard(text);
+    InsertionResult result = insertViaAccessibility(text);
+    if (result.landed)
+        return result;
+    result.window = m_accessibility->focusedWindow();
+    result.landed = result.pasted = insertViaClipboard(text);
+    result.characters = result.landed ? characterCount(text) : 0;
+    return result;
 }
 
 void TextInsertionManager::deleteBackwards(int count)
@@ -64,30 +76,74 @@ bool TextInsertionManager::hasFocus(const AccessibilityElementPtr& element) cons
     return focused && focused->isSameElement(*element);
 }
 
-bool TextInsertionManager::insertViaAccessibility(const QString& text)
+InsertionResult TextInsertionManager::insertViaAccessibility(const QString& text)
 {
+    InsertionResult result;
     if (!hasAccessibilityPermission()) {
         setLastInsertionTarget(nullptr);
-        return false;
+        return result;
     }
     AccessibilityElementPtr element = m_accessibility->focusedElement();
     setLastInsertionTarget(element);
     if (!element)
-        return false;
+        return result;
+    result.element = element;
 
     const std::optional<QString> value = element->value();
     const std::optional<TextRange> range = element->selectedTextRange();
-    if (value && range) {
-        const qint64 length = value->size();
-        const qint64 start = std::clamp<qint64>(range->location, 0, length);
-        const qint64 end = std::clamp<qint64>(start + std::max<qint64>(range->length, 0), start, length);
-        const QString newValue = value->left(start) + text + value->mid(end);
-        if (element->setValue(newValue)) {
-            element->setSelectedTextRange({start + text.size(), 0});
-            return true;
-        }
+    if (!value || !range) {
+        // Nothing to read back: the element is taken at its word.
+        result.landed = element->setSelectedText(text);
+        result.characters = result.landed ? characterCount(text) : 0;
+        return result;
     }
-    return element->setSelectedText(text);
+    const qint64 start = std::clamp<qint64>(range->location, 0, value->size());
+    const qint64 end = std::clamp<qint64>(start + std::max<qint64>(range->length, 0), start, value->size());
+
+    // Tells from the element's value after a write whether anything landed, and what.
+    const auto readBack = [&](bool took) {
+        const std::optional<QString> after = element->value();
+        if (!after) {
+            result.landed = took;
+            result.characters = took ? characterCount(text) : 0;
+            return result.landed;
+        }
+        if (*after == *value && !took)
+            return false;
+        // A field that formats or cuts what it is given shows its own version of the text between
+        // the untouched start and the untouched end of its value.
+        QString landed = text;
+        if (*after != value->left(start) + text + value->mid(end)) {
+            const qint64 units = after->size() - (value->size() - (end - start));
+            landed = after->mid(start, std::clamp<qint64>(units, 0, after->size() - start));
+        }
+        result.landed = true;
+        result.characters = characterCount(landed);
+        const TextRange caret{start + landed.size(), 0};
+        if (element->selectedTextRange() != caret)
+            element->setSelectedTextRange(caret);
+        return true;
+    };
+
+    if (readBack(element->setValue(value->left(start) + text + value->mid(end))))
+        return result;
+    // The element is as it was: the text goes in at the caret instead.
+    readBack(element->setSelectedText(text));
+    return result;
+}
+
+bool TextInsertionManager::haveFocus(const QList<InsertionResult>& insertions) const
+{
+    if (insertions.isEmpty())
+        return false;
+    const bool trusted = m_accessibility->isProcessTrusted();
+    const AccessibilityElementPtr focused = trusted ? m_accessibility->focusedElement() : nullptr;
+    const std::optional<quint64> window = m_accessibility->focusedWindow();
+    return std::all_of(insertions.begin(), insertions.end(), [&](const InsertionResult& insertion) {
+        if (insertion.element)
+            return focused && focused->isSameElement(*insertion.element);
+        return insertion.window && insertion.window == window;
+    });
 }
 
 bool TextInsertionManager::insertViaClipboard(const QString& text)

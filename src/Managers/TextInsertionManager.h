@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Managers/InsertionResult.h"
 #include "Platform/Accessibility.h"
 #include "Platform/KeySynthesizer.h"
 #include "Platform/Pasteboard.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -37,6 +39,10 @@ public:
     // Inserts the text at the caret of the focused element, replacing its selection. Returns false
     // for empty text and when the text could neither be written nor pasted, true when it was.
     bool insertText(const QString& text);
+    // The same, telling how much landed and where. The text goes in one way only: a write that
+    // changed the element is the insertion, whatever the element made of the text; the next way
+    // (the write at the caret, then the paste) is tried only while the element is unchanged.
+    InsertionResult insert(const QString& text);
     // Presses the Delete key count times (nothing for count < 1); returns when all are posted.
     void deleteBackwards(int count);
 
@@ -47,6 +53,10 @@ public:
     AccessibilityElementPtr lastInsertionTarget() const { return m_lastInsertionTarget; }
     // Whether the element still has the keyboard focus (false for null).
     bool hasFocus(const AccessibilityElementPtr& element) const;
+    // Whether every one of these insertions went where the keyboard focus is now: into the
+    // focused element or, for a paste into no known element, into the focused top-level window.
+    // False for none, and for any insertion whose place is not known.
+    bool haveFocus(const QList<InsertionResult>& insertions) const;
 
     Accessibility* accessibility() const { return m_accessibility.get(); }
 
@@ -55,7 +65,7 @@ signals:
     void lastInsertionTargetChanged();
 
 private:
-    bool insertViaAccessibility(const QString& text);
+    InsertionResult insertViaAccessibility(const QString& text);
     bool insertViaClipboard(const QString& text);
     bool simulatePaste();
     void restoreWhenRead();

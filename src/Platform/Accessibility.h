@@ -21,4 +21,7 @@ public:
     virtual std::optional<qint64> frontmostApplicationPid() const = 0;
     // The focused element of the application with this process identifier, or null.
     virtual AccessibilityElementPtr focusedElementOfApplication(qint64 pid) = 0;
+    // The top-level window that has the keyboard focus, if any; known without trust, and for
+    // applications that are not on the accessibility interface at all.
+    virtual std::optional<quint64> focusedWindow() const = 0;
 };

@@ -10,7 +10,8 @@
 // One user-interface element of another application, reached through the desktop's accessibility
 // interface. Reads answer nullopt when the attribute is not available (the element lacks it, the
 // application did not answer, or the process is not trusted). Writes answer whether the element
-// took the value. Ranges count UTF-16 code units of the element's string value.
+// took the value; a field may format or cut text on its way in, so callers that need to know what
+// landed read the value back. Ranges count UTF-16 code units of the element's string value.
 class AccessibilityElement {
 public:
     virtual ~AccessibilityElement();

@@ -77,6 +77,45 @@ private slots:
         QVERIFY(!manager.hasFocus(manager.lastInsertionTarget()));
     }
 
+    // A field that turns what arrives into capitals gets the text once, written where the caret
+    // is and never by rewriting the whole field; the characters it shows are what is counted.
+    void typesOnceIntoAFieldThatReformats_data()
+    {
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addColumn<QString>("expected");
+        // The Qt field's validator turns the whole field into capitals, the GTK one what arrives.
+        QTest::addRow("qt") << Toolkit::qt << "NOTE: HELLO WORLD.";
+        QTest::addRow("gtk") << Toolkit::gtk << "Note: HELLO WORLD.";
+    }
+
+    void typesOnceIntoAFieldThatReformats()
+    {
+        QFETCH(Toolkit, toolkit);
+        QFETCH(QString, expected);
+        TextTarget target(toolkit, {"--capitals", "--text", "Note: "});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        auto keys = std::make_unique<FakeKeySynthesizer>();
+        FakeKeySynthesizer* keysSeen = keys.get();
+        TextInsertionManager manager(createAccessibility(), std::move(keys), std::make_unique<FakePasteboard>());
+
+        const InsertionResult result = manager.insert("Hello world.");
+        QVERIFY(result.landed);
+        QVERIFY(!result.pasted);
+        QCOMPARE(result.characters, 12);
+        QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        QVERIFY(keysSeen->strokes.isEmpty());
+        // The caret follows the capitals: the next piece goes after them.
+        QVERIFY(manager.insertText(" more"));
+        QVERIFY2(target.waitForText(expected + " MORE"),
+            qPrintable(target.history().join(" | ")));
+        QTest::qWait(200);
+        // No state between the two the user could see: nothing emptied, nothing written twice.
+        for (const QString& seen : target.history())
+            QVERIFY2(seen.startsWith("Note: ", Qt::CaseInsensitive) && seen.count("HELLO") <= 1,
+                qPrintable(target.history().join(" | ")));
+        QVERIFY(keysSeen->strokes.isEmpty());
+    }
+
     void pastesAndRestoresTheClipboard_data()
     {
         QTest::addColumn<Toolkit>("toolkit");

@@ -11,7 +11,7 @@ class TextTarget {
 public:
     enum class Toolkit { qt, gtk };
 
-    // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S]
+    // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals]
     TextTarget(Toolkit toolkit, const QStringList& arguments);
     // Before start(): a variable of the target's environment (for example one that keeps it off
     // the accessibility bus).

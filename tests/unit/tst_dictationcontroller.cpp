@@ -476,6 +476,113 @@ private slots:
         QCOMPARE(other->text, QStringLiteral("mineHello world."));
     }
 
+    // The final deletion erases streamed text only: it runs when every streamed piece went where
+    // the focus is at the end (the element, or for pastes the window), and is skipped otherwise,
+    // with the final text inserted all the same. Steps are streamed confirmed texts, or ">A" and
+    // ">B" for the user moving the focus to field A or B (B holds text of the user's own).
+    void finalDeletionOnlyWhereEveryPieceLanded_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("deletes");
+
+        QTest::newRow("one element") << true << QStringList{"Hello", "Hello world"} << true;
+        QTest::newRow("two elements") << true << QStringList{"Hello", ">B", "Hello world"} << false;
+        QTest::newRow("two elements, back in the first") << true << QStringList{"Hello", ">B", "Hello world", ">A"}
+                                                         << false;
+        QTest::newRow("focus moved after the last piece") << true << QStringList{"Hello", "Hello world", ">B"}
+                                                          << false;
+        QTest::newRow("pastes into one window") << false << QStringList{"Hello", "Hello world"} << true;
+        QTest::newRow("pastes, then the focus moved") << false << QStringList{"Hello", "Hello world", ">B"} << false;
+        QTest::newRow("pastes into two windows") << false << QStringList{"Hello", ">B", "Hello world", ">A"} << false;
+    }
+
+    void finalDeletionOnlyWhereEveryPieceLanded()
+    {
+        QFETCH(bool, accessible);
+        QFETCH(QStringList, steps);
+        QFETCH(bool, deletes);
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world, friend."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        rig.launch();
+
+        // Two fields, each in a window of its own; pastes and Delete presses reach the focused one.
+        const std::shared_ptr<FakeAccessibilityElement> a = rig.field;
+        auto b = std::make_shared<FakeAccessibilityElement>();
+        b->text = QStringLiteral("mine");
+        b->selection = TextRange{4, 0};
+        const QHash<QChar, std::pair<std::shared_ptr<FakeAccessibilityElement>, quint64>> fields{
+            {'A', {a, 1}}, {'B', {b, 2}}};
+        std::shared_ptr<FakeAccessibilityElement> focused;
+        const auto focus = [&](QChar name) {
+            focused = fields.value(name).first;
+            rig.accessibility->focused = focused;
+            rig.accessibility->focusedByPid.insert(targetPid, focused);
+            rig.accessibility->window = fields.value(name).second;
+        };
+        focus('A');
+        rig.keys->onStroke = [&](const FakeKeySynthesizer::Stroke& stroke) {
+            if (stroke.key == KeySynthesizer::keyDelete && !focused->text->isEmpty())
+                focused->text->chop(1);
+            else if (stroke.key == KeySynthesizer::keyV)
+                focused->text = *focused->text + rig.pasteboard->string();
+            focused->selection = TextRange{focused->text->size(), 0};
+        };
+        rig.accessibility->trusted = accessible;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        rig.speak(0.5);
+        for (const QString& step : steps) {
+            if (step.startsWith('>'))
+                focus(step.at(1));
+            else
+                rig.controller->handleTranscriptionSegment(TranscriptionSegment(step, QString(), 0, 1, false));
+        }
+        const QString before = *focused->text;
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        const qsizetype presses = std::count(rig.keys->strokes.cbegin(), rig.keys->strokes.cend(),
+            FakeKeySynthesizer::Stroke{KeySynthesizer::keyDelete, 0});
+        QCOMPARE(presses, deletes ? 11 : 0);
+        QVERIFY2(b->text->startsWith(QStringLiteral("mine")), qPrintable(*b->text));
+        const QString kept = deletes ? before.chopped(11) : before;
+        QCOMPARE(*focused->text, kept + QStringLiteral("Hello world, friend."));
+    }
+
+    // A field that cuts what it is given counts only what it kept, so that the final deletion
+    // stops at the user's own text.
+    void streamedPiecesCountWhatTheFieldKept()
+    {
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world, friend."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        rig.launch();
+        rig.field->text = QStringLiteral("Hi ");
+        rig.field->selection = TextRange{3, 0};
+        rig.field->maximumLength = 11;
+        StdoutCapture output;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        rig.speak(0.5);
+        for (const char* confirmed : {"Hello", "Hello world"})
+            rig.controller->handleTranscriptionSegment(
+                TranscriptionSegment(QString::fromUtf8(confirmed), QString(), 0, 1, false));
+        QCOMPARE(rig.field->text, QStringLiteral("Hi Hello wo"));
+        QCOMPARE(rig.controller->m_streamingInsertedCount, 8);
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        QCOMPARE(rig.keys->strokes.size(), 8);
+        QCOMPARE(rig.field->text, QStringLiteral("Hi Hello wo"));
+        const QStringList lines = output.finish().filter(QStringLiteral("[Dictation]"));
+        QVERIFY(lines.contains(QStringLiteral("[Dictation] Confirmed: +' world' (total: 8)")));
+        QVERIFY(lines.contains(QStringLiteral("[Dictation] Deleting 8 characters of streaming text")));
+    }
+
     // Each row is one streamed segment's confirmed text, what it types and the count after it.
     void streamedSegmentsTypeOnlyWhatIsNew()
     {

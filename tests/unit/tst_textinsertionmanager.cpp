@@ -4,6 +4,7 @@
 #include "Platform/Fake/FakeKeySynthesizer.h"
 #include "Platform/Fake/FakePasteboard.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -170,6 +171,82 @@ private slots:
         QCOMPARE(f.pastedTexts, pasted ? QStringList{"hi"} : QStringList{});
         if (pasted)
             QVERIFY(f.keys->preparations > 0);
+    }
+
+    // Fields that do not store the text as given. Whatever the field made of the text, it lands
+    // once: a write that changed the field is the insertion, and only a field left unchanged gets
+    // the next way. What is counted is what the field now shows in front of the caret.
+    void typesOnceWhateverTheFieldMakesOfIt_data()
+    {
+        QTest::addColumn<bool>("capitals");
+        QTest::addColumn<int>("maximumLength");
+        QTest::addColumn<bool>("acceptsValue");
+        QTest::addColumn<bool>("acceptsSelectedText");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<int>("pastes");
+
+        const QStringList value{"value:Note: hello world"};
+        const QStringList both{"value:Note: hello world", "selectedText:hello world"};
+        QTest::newRow("takes the text as given") << false << -1 << true << true << "Note: hello world" << 11
+                                                 << value << 0;
+        QTest::newRow("reformats to capitals") << true << -1 << true << true << "NOTE: HELLO WORLD" << 11 << value
+                                               << 0;
+        QTest::newRow("cuts at its maximum length") << false << 10 << true << true << "Note: hell" << 4 << value << 0;
+        QTest::newRow("full at its maximum length") << false << 6 << true << true << "Note: " << 11 << both << 1;
+        // A paste cannot be read back: it counts as given, and a read-only field ignores it.
+        QTest::newRow("refuses (read-only)") << false << -1 << false << false << "Note: " << 11 << both << 1;
+        QTest::newRow("refuses the value, reformats at the caret") << true << -1 << false << true
+                                                                   << "NOTE: HELLO WORLD" << 11 << both << 0;
+        QTest::newRow("refuses the value, cuts at the caret") << false << 8 << false << true << "Note: he" << 2
+                                                              << both << 0;
+    }
+
+    void typesOnceWhateverTheFieldMakesOfIt()
+    {
+        QFETCH(bool, capitals);
+        QFETCH(int, maximumLength);
+        QFETCH(bool, acceptsValue);
+        QFETCH(bool, acceptsSelectedText);
+        QFETCH(QString, expected);
+        QFETCH(int, counted);
+        QFETCH(QStringList, writes);
+        QFETCH(int, pastes);
+        Fixture f;
+        f.element->text = QStringLiteral("Note: ");
+        f.element->selection = TextRange{6, 0};
+        if (capitals)
+            f.element->reformat = [](const QString& value) { return value.toUpper(); };
+        if (maximumLength >= 0)
+            f.element->maximumLength = maximumLength;
+        f.element->acceptsValue = acceptsValue;
+        f.element->acceptsSelectedText = acceptsSelectedText;
+
+        const InsertionResult result = f.manager->insert(QStringLiteral("hello world"));
+
+        QVERIFY(result.landed);
+        QCOMPARE(f.element->text, expected);
+        QCOMPARE(result.characters, counted);
+        QCOMPARE(result.pasted, pastes > 0);
+        QCOMPARE(f.element->writes.filter(QRegularExpression("^(value|selectedText):")), writes);
+        QCOMPARE(f.pastedTexts.size(), pastes);
+        // The caret follows what landed, so that the next piece and the final deletion meet it.
+        if (pastes == 0)
+            QCOMPARE(f.element->selection, (TextRange{qint64(expected.size()), 0}));
+    }
+
+    // Characters are counted as the Delete key erases them, not in UTF-16 units.
+    void countsWhatLandedInCharacters()
+    {
+        Fixture f;
+        f.element->text = QString();
+        f.element->selection = TextRange{0, 0};
+        f.element->maximumLength = 7;
+        const InsertionResult result = f.manager->insert(u"ok 👍🏽 and more"_qs);
+        QCOMPARE(f.element->text, u"ok 👍🏽"_qs);
+        QCOMPARE(result.characters, 4);
+        QCOMPARE(f.element->selection, (TextRange{7, 0}));
     }
 
     void refusedCaretMoveStillCountsAsInserted()

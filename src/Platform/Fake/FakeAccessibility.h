@@ -16,10 +16,12 @@ public:
     {
         return trusted ? focusedByPid.value(pid) : nullptr;
     }
+    std::optional<quint64> focusedWindow() const override { return window; }
 
     bool trusted = true;
     int trustRequests = 0;
     AccessibilityElementPtr focused;
     std::optional<qint64> frontmostPid;
     QHash<qint64, AccessibilityElementPtr> focusedByPid;
+    std::optional<quint64> window;
 };

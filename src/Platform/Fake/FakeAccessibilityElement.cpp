@@ -1,12 +1,22 @@
 #include "FakeAccessibilityElement.h"
 
+namespace {
+QString stored(const FakeAccessibilityElement& element, const QString& value)
+{
+    QString result = element.reformat ? element.reformat(value) : value;
+    if (element.maximumLength)
+        result.truncate(*element.maximumLength);
+    return result;
+}
+} // namespace
+
 bool FakeAccessibilityElement::setValue(const QString& newValue)
 {
     writes << QStringLiteral("value:") + newValue;
     if (!acceptsValue)
         return false;
-    text = newValue;
-    return true;
+    text = stored(*this, newValue);
+    return text == newValue;
 }
 
 bool FakeAccessibilityElement::setSelectedTextRange(TextRange range)
@@ -26,8 +36,10 @@ bool FakeAccessibilityElement::setSelectedText(const QString& newText)
     if (text && selection) {
         const qint64 start = std::clamp<qint64>(selection->location, 0, text->size());
         const qint64 end = std::clamp<qint64>(start + selection->length, start, text->size());
-        text = text->left(start) + newText + text->mid(end);
-        selection = TextRange{start + newText.size(), 0};
+        const QString asked = text->left(start) + newText + text->mid(end);
+        text = stored(*this, asked);
+        selection = TextRange{std::min(start + newText.size(), text->size()), 0};
+        return text == asked;
     }
     return true;
 }

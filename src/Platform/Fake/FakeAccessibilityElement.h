@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // A text element for tests: a value with a selection, each attribute removable and each write
 // refusable. Writes that succeed change the element as a real text field would.
 class FakeAccessibilityElement : public AccessibilityElement {
@@ -24,6 +26,11 @@ public:
     bool acceptsValue = true;
     bool acceptsSelectedTextRange = true;
     bool acceptsSelectedText = true;
+    // A field that formats what it is given (an input mask, an all-capitals field) stores the
+    // formatted value, and one with a maximum length keeps only that many units. A write that does
+    // not store the value as given answers false, although the field may have changed.
+    std::function<QString(const QString&)> reformat;
+    std::optional<qsizetype> maximumLength;
 
     // Every write in order, as "value:<v>", "range:<location>,<length>" or "selectedText:<t>".
     QStringList writes;

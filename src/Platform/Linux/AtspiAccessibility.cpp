@@ -151,14 +151,19 @@ AccessibilityElementPtr AtspiAccessibility::focusedElement()
     return nullptr;
 }
 
-std::optional<qint64> AtspiAccessibility::frontmostApplicationPid() const
+bool AtspiAccessibility::ensureDisplay() const
 {
     if (!m_display) {
         auto* self = const_cast<AtspiAccessibility*>(this);
         self->m_display = XOpenDisplay(nullptr);
-        if (!m_display)
-            return std::nullopt;
     }
+    return m_display != nullptr;
+}
+
+std::optional<qint64> AtspiAccessibility::frontmostApplicationPid() const
+{
+    if (!ensureDisplay())
+        return std::nullopt;
     // A window may vanish between two requests; its errors mean "no answer", not a crash.
     XSync(m_display, False);
     auto* previousHandler = XSetErrorHandler(ignoreXError);
@@ -190,6 +195,43 @@ std::optional<qint64> AtspiAccessibility::frontmostApplicationPid() const
     XSync(m_display, False);
     XSetErrorHandler(previousHandler);
     return pid;
+}
+
+std::optional<quint64> AtspiAccessibility::focusedWindow() const
+{
+    if (!ensureDisplay())
+        return std::nullopt;
+    XSync(m_display, False);
+    auto* previousHandler = XSetErrorHandler(ignoreXError);
+    const Window root = DefaultRootWindow(m_display);
+    Window window = cardinalProperty(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
+                        .value_or(0);
+    if (window == 0) {
+        int revert = 0;
+        XGetInputFocus(m_display, &window, &revert);
+        if (window == PointerRoot)
+            window = 0;
+    }
+    // The focus may rest on a child window: the top-level one is the root's child above it.
+    std::optional<quint64> topLevel;
+    for (int level = 0; window != 0 && window != root && level < 32; ++level) {
+        Window parent = 0;
+        Window rootReturn = 0;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root) {
+            topLevel = quint64(window);
+            break;
+        }
+        window = parent;
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(previousHandler);
+    return topLevel;
 }
 
 AccessibilityElementPtr AtspiAccessibility::focusedElementOfApplication(qint64 pid)

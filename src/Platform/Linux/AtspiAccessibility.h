@@ -24,8 +24,10 @@ public:
     AccessibilityElementPtr focusedElement() override;
     std::optional<qint64> frontmostApplicationPid() const override;
     AccessibilityElementPtr focusedElementOfApplication(qint64 pid) override;
+    std::optional<quint64> focusedWindow() const override;
 
 private:
+    bool ensureDisplay() const;
     bool ensureConnected();
     // The application on the bus with this process identifier (a new reference), or null.
     AtspiAccessible* application(qint64 pid) const;

@@ -153,20 +153,14 @@ bool AtspiElement::setValue(const QString& newValue)
     if (!current || !isEditable())
         return false;
     // Only the changed middle is rewritten, which keeps the rest of the field (its formatting,
-    // its undo history) as it was.
+    // its undo history) as it was. A field that formats or cuts what it is given keeps its own
+    // version: the write took when the field changed, whatever it made of the text.
     const qint64 prefix = commonPrefix(*current, newValue);
     const qint64 suffix = commonSuffix(*current, newValue, prefix);
-    replace(*current, prefix, current->size() - suffix, newValue.mid(prefix, newValue.size() - suffix - prefix));
+    const bool edited =
+        replace(*current, prefix, current->size() - suffix, newValue.mid(prefix, newValue.size() - suffix - prefix));
     const std::optional<QString> after = readText(m_accessible);
-    if (after == newValue)
-        return true;
-    if (after == current)
-        return false;
-    // Half done: put the whole value in place rather than leave it mangled.
-    Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(m_accessible));
-    CallError error;
-    atspi_editable_text_set_text_contents(editable.get(), newValue.toUtf8().constData(), error.out());
-    return readText(m_accessible) == newValue;
+    return after == newValue || (after && after != current) || (!after && edited);
 }
 
 bool AtspiElement::setSelectedTextRange(TextRange range)
@@ -195,9 +189,12 @@ bool AtspiElement::setSelectedText(const QString& text)
     const qint64 start = std::clamp<qint64>(range->location, 0, current->size());
     const qint64 end = std::clamp<qint64>(start + range->length, start, current->size());
     replace(*current, start, end, text);
-    if (readText(m_accessible) != current->left(start) + text + current->mid(end))
+    const std::optional<QString> after = readText(m_accessible);
+    if (!after || after == current)
         return false;
-    setSelectedTextRange({start + text.size(), 0});
+    // The caret goes after what the field made of the text.
+    const qint64 landed = std::clamp<qint64>(after->size() - (current->size() - (end - start)), 0, after->size() - start);
+    setSelectedTextRange({start + landed, 0});
     return true;
 }
 
@@ -217,8 +214,10 @@ bool AtspiElement::isSameElement(const AccessibilityElement& other) const
 bool AtspiElement::isQt() const
 {
     if (!m_isQt) {
+        // Only the application's root object names its toolkit.
         CallError error;
-        gchar* toolkit = atspi_accessible_get_toolkit_name(m_accessible, error.out());
+        Ref<AtspiAccessible> application(atspi_accessible_get_application(m_accessible, error.out()));
+        gchar* toolkit = application ? atspi_accessible_get_toolkit_name(application.get(), error.out()) : nullptr;
         m_isQt = toolkit && g_ascii_strncasecmp(toolkit, "qt", 2) == 0;
         g_free(toolkit);
     }

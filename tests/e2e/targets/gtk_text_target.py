@@ -3,10 +3,11 @@
 # --multiline, a text view) that reports its contents on stdout. With --button a push button beside
 # the field has the focus instead.
 #
-#   gtk_text_target.py [--multiline | --button] [--text T] [--caret-after S | --select S]
+#   gtk_text_target.py [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals]
 #
 # Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
 # --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
+# --capitals makes the single-line entry turn whatever arrives into capitals, as formatting fields do.
 import argparse
 import json
 import sys
@@ -31,6 +32,7 @@ def main():
     group = parser.add_mutually_exclusive_group()
     group.add_argument("--caret-after")
     group.add_argument("--select")
+    parser.add_argument("--capitals", action="store_true")
     args = parser.parse_args()
 
     text = args.text
@@ -56,7 +58,35 @@ def main():
     else:
         field = Gtk.Entry()
         field.set_text(text)
-        field.connect("changed", lambda e: report("text " + json.dumps(e.get_text())))
+        if args.capitals:
+            # Turns the part that changed into capitals before the change is reported.
+            previous = [field.get_text()]
+            quiet = [False]
+
+            def capitalise(entry):
+                now = entry.get_text()
+                before = previous[0]
+                start = 0
+                while start < min(len(now), len(before)) and now[start] == before[start]:
+                    start += 1
+                end = len(now)
+                while end > start and len(before) - (len(now) - end) > start \
+                        and now[end - 1] == before[len(before) - (len(now) - end) - 1]:
+                    end -= 1
+                arrived = now[start:end]
+                if arrived != arrived.upper():
+                    quiet[0] = True
+                    entry.delete_text(start, end)
+                    entry.insert_text(arrived.upper(), start)
+                    entry.set_position(start + len(arrived.upper()))
+                    quiet[0] = False
+                    # The outer emission carries on to the report with the capitals in place.
+                previous[0] = entry.get_text()
+
+            field.connect("changed", lambda e: None if quiet[0] else capitalise(e))
+        else:
+            quiet = [False]
+        field.connect("changed", lambda e: None if quiet[0] else report("text " + json.dumps(e.get_text())))
 
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
     box.pack_start(field, True, True, 0)

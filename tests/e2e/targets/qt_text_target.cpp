@@ -2,10 +2,11 @@
 // --multiline, a plain text editor) that reports its contents on stdout. With --button a push
 // button beside the field has the focus instead.
 //
-//   qt_text_target [--multiline | --button] [--text T] [--caret-after S | --select S]
+//   qt_text_target [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals]
 //
 // Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
 // --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
+// --capitals makes the single-line field turn whatever arrives into capitals, as formatting fields do.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QWidget>
 
 #include <cstdio>
@@ -27,6 +29,17 @@ void report(const QByteArray& line)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// Accepts every text, turned into capitals.
+class CapitalsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 void reportText(const QString& text)
 {
@@ -45,6 +58,7 @@ int main(int argc, char** argv)
     parser.addOption({"text", "Initial text.", "text"});
     parser.addOption({"caret-after", "Put the caret after this text.", "text"});
     parser.addOption({"select", "Select this text.", "text"});
+    parser.addOption({"capitals", "Turn whatever arrives in the single-line field into capitals."});
     parser.process(app);
 
     const QString text = parser.value("text");
@@ -77,6 +91,8 @@ int main(int argc, char** argv)
         if (start == end)
             line->setCursorPosition(int(start));
         QObject::connect(line, &QLineEdit::textChanged, line, [](const QString& value) { reportText(value); });
+        if (parser.isSet("capitals"))
+            line->setValidator(new CapitalsValidator(line));
         field = line;
     }
     layout->addWidget(field);

@@ -1,0 +1,195 @@
+// Whole dictations that must leave the user's text alone: into fields that turn what arrives into
+// capitals (the phrase lands once, and in realtime mode the streamed capitals are what is erased
+// at the end), and with the focus moved to another window while the words stream in. The real
+// app runs in toggle mode on the headless desktop with the scripted model.
+#include "AppProcess.h"
+#include "TestSupport.h"
+#include "TextTarget.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+using Toolkit = TextTarget::Toolkit;
+
+const QString phrase = QStringLiteral("Hello world.");
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    QDeadlineTimer deadline(20000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A target without accessibility: GTK without its bridge, Qt without a session bus to find it on.
+void keepOffTheAccessibilityBus(TextTarget& target, Toolkit toolkit)
+{
+    if (toolkit == Toolkit::gtk) {
+        target.setEnvironmentVariable("NO_AT_BRIDGE", "1");
+    } else {
+        target.setEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+        target.setEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
+}
+} // namespace
+
+class TestDictationSafety : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_speech;
+    // One app per setting of realtime mode, kept for the rows that share it.
+    std::unique_ptr<AppProcess> m_app;
+    bool m_appRealtime = false;
+
+    AppProcess* app(bool realtime)
+    {
+        if (m_app && m_app->isRunning() && m_appRealtime == realtime)
+            return m_app.get();
+        stopApp();
+        auto app = std::make_unique<AppProcess>();
+        app->setSetting("parlova.hasCompletedOnboarding", true);
+        app->setSetting("parlova.recordingMode", "Toggle");
+        app->setSetting("parlova.enableRealtimeStreaming", realtime);
+        // The default preset, Medium, runs the engine's "small" model.
+        if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
+            return nullptr;
+        if (app->waitForLine("[HotkeyManager] Registered hotkey: ⌥Space") < 0
+            || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
+            qWarning().noquote() << app->lines().join('\n') << app->errors();
+            return nullptr;
+        }
+        m_app = std::move(app);
+        m_appRealtime = realtime;
+        return m_app.get();
+    }
+
+    void stopApp()
+    {
+        if (m_app)
+            QVERIFY2(m_app->terminate(), qPrintable(m_app->lines().join('\n')));
+        m_app.reset();
+    }
+
+    // The hotkey in toggle mode: the first press starts a dictation, the next stops it.
+    static void toggleDictation() { QVERIFY(run("xdotool", {"key", "alt+space"})); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_speech = m_dir.filePath("speech.wav");
+        QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+    }
+
+    void cleanupTestCase() { stopApp(); }
+
+    void cleanup()
+    {
+        run("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
+        if (QTest::currentTestFailed() && m_app) {
+            qWarning().noquote() << m_app->lines().join('\n');
+            m_app.reset();
+        }
+    }
+
+    // A field that turns what arrives into capitals gets the phrase once. In realtime mode the
+    // streamed capitals are counted as the field shows them, so that the final deletion takes
+    // exactly them away.
+    void typesOnceIntoAFieldThatReformats_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::addColumn<Toolkit>("toolkit");
+        QTest::addColumn<QString>("expected");
+        for (bool realtime : {false, true}) {
+            const char* kind = realtime ? "realtime" : "batch";
+            // The Qt field's validator turns the whole field into capitals, the GTK one what arrives.
+            QTest::addRow("%s, qt", kind) << realtime << Toolkit::qt << "NOTE: HELLO WORLD.";
+            QTest::addRow("%s, gtk", kind) << realtime << Toolkit::gtk << "Note: HELLO WORLD.";
+        }
+    }
+
+    void typesOnceIntoAFieldThatReformats()
+    {
+        QFETCH(bool, realtime);
+        QFETCH(Toolkit, toolkit);
+        QFETCH(QString, expected);
+        AppProcess* parlova = app(realtime);
+        QVERIFY(parlova);
+        TextTarget target(toolkit, {"--capitals", "--text", "Note: "});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        toggleDictation();
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        if (realtime) {
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+            QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        }
+        toggleDictation();
+
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        QTest::qWait(300);
+        QCOMPARE(target.text(), expected);
+        for (const QString& seen : target.history())
+            QVERIFY2(seen.count("HELLO") <= 1 && !seen.contains("Hello"), qPrintable(target.history().join(" | ")));
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
+            realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
+    }
+
+    // The user moves to another field while the words stream in: the streamed words stay where
+    // they landed, nothing is erased in the other field, and the final text goes there.
+    void finalDeletionSparesTheFieldTheUserMovedTo_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addRow("accessible fields") << true;
+        QTest::addRow("pasted into fields off the accessibility bus") << false;
+    }
+
+    void finalDeletionSparesTheFieldTheUserMovedTo()
+    {
+        QFETCH(bool, accessible);
+        AppProcess* parlova = app(true);
+        QVERIFY(parlova);
+        TextTarget first(Toolkit::gtk, {"--text", "Note: "});
+        TextTarget second(Toolkit::qt, {"--text", "mine"});
+        if (!accessible) {
+            keepOffTheAccessibilityBus(first, Toolkit::gtk);
+            keepOffTheAccessibilityBus(second, Toolkit::qt);
+        }
+        QVERIFY2(first.start(), qPrintable(first.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        toggleDictation();
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+        QVERIFY2(first.waitForText("Note: " + phrase), qPrintable(first.text()));
+        // The second window comes up and takes the focus.
+        QVERIFY2(second.start(), qPrintable(second.errors()));
+        toggleDictation();
+
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY2(second.waitForText("mine" + phrase), qPrintable(second.history().join(" | ")));
+        QTest::qWait(300);
+        QCOMPARE(second.history(), (QStringList{"mine", "mine" + phrase}));
+        QCOMPARE(first.text(), "Note: " + phrase);
+        QVERIFY(parlova->linesStartingWith("[Dictation] Deleting ", from).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDictationSafety)
+#include "tst_dictationsafety.moc"
