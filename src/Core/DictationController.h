@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/ModelPreset.h"
+#include "Core/TranscriptionSegment.h"
 #include "Managers/WhisperModelType.h"
 #include "Platform/AccessibilityElement.h"
 
@@ -19,7 +20,6 @@ class QTimer;
 class RecordingPillPresenter;
 class SoundManager;
 class TextInsertionManager;
-class TranscriptionSegment;
 class UserNotifier;
 
 namespace QCoro {
@@ -121,4 +121,7 @@ private:
     // Held from the first wait of a start until listening or failure, so that a second press in
     // between cannot start a second recording.
     bool m_isStarting = false;
+    // Set while a streamed piece is being typed, and the segment that came meanwhile.
+    bool m_isTyping = false;
+    std::optional<TranscriptionSegment> m_deferredSegment;
 };

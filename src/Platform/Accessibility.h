@@ -2,6 +2,8 @@
 
 #include "Platform/AccessibilityElement.h"
 
+#include <QStringList>
+
 #include <optional>
 
 // The desktop's accessibility interface: whether this process may use it, and the element that has
@@ -21,4 +23,7 @@ public:
     virtual std::optional<qint64> frontmostApplicationPid() const = 0;
     // The focused element of the application with this process identifier, or null.
     virtual AccessibilityElementPtr focusedElementOfApplication(qint64 pid) = 0;
+    // The window class of the active top-level window as the window system names it (on X11 the
+    // two strings of WM_CLASS, instance first); empty when there is none.
+    virtual QStringList frontmostWindowClass() const = 0;
 };

@@ -16,10 +16,12 @@ public:
     {
         return trusted ? focusedByPid.value(pid) : nullptr;
     }
+    QStringList frontmostWindowClass() const override { return windowClass; }
 
     bool trusted = true;
     int trustRequests = 0;
     AccessibilityElementPtr focused;
     std::optional<qint64> frontmostPid;
     QHash<qint64, AccessibilityElementPtr> focusedByPid;
+    QStringList windowClass;
 };

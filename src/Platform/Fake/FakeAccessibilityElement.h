@@ -17,6 +17,8 @@ public:
     bool setSelectedText(const QString& newText) override;
 
     bool isSameElement(const AccessibilityElement& other) const override { return &other == this; }
+    bool hasEditableState() const override { return editable; }
+    bool isTerminal() const override { return terminal; }
 
     std::optional<QString> roleName = QStringLiteral("AXTextField");
     std::optional<QString> text;
@@ -24,6 +26,9 @@ public:
     bool acceptsValue = true;
     bool acceptsSelectedTextRange = true;
     bool acceptsSelectedText = true;
+
+    bool editable = false;
+    bool terminal = false;
 
     // Every write in order, as "value:<v>", "range:<location>,<length>" or "selectedText:<t>".
     QStringList writes;

@@ -24,6 +24,8 @@ public:
     AccessibilityElementPtr focusedElement() override;
     std::optional<qint64> frontmostApplicationPid() const override;
     AccessibilityElementPtr focusedElementOfApplication(qint64 pid) override;
+    // Needs no accessibility: the class is a property of the window.
+    QStringList frontmostWindowClass() const override;
 
 private:
     bool ensureConnected();
