@@ -2,10 +2,20 @@
 
 #include <QSet>
 
+namespace {
+bool contains(const QSet<QString>& names, const QStringList& windowClass)
+{
+    for (const QString& name : windowClass) {
+        if (names.contains(name.toLower()))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool isTerminalWindowClass(const QStringList& windowClass)
 {
-    // Terminals whose default paste keys are Ctrl+Shift+V. Those that paste with other keys
-    // (xterm, rxvt) are not listed: Ctrl+Shift+V reaches their shell as Ctrl+V.
+    // Terminals whose default paste keys are Ctrl+Shift+V.
     static const QSet<QString> terminals{
         QStringLiteral("gnome-terminal"),
         QStringLiteral("gnome-terminal-server"),
@@ -32,9 +42,17 @@ bool isTerminalWindowClass(const QStringList& windowClass)
         QStringLiteral("org.wezfurlong.wezterm"),
         QStringLiteral("cool-retro-term"),
     };
-    for (const QString& name : windowClass) {
-        if (terminals.contains(name.toLower()))
-            return true;
-    }
-    return false;
+    return contains(terminals, windowClass);
+}
+
+bool isTerminalWithoutPasteKeys(const QStringList& windowClass)
+{
+    static const QSet<QString> terminals{
+        QStringLiteral("xterm"),
+        QStringLiteral("uxterm"),
+        QStringLiteral("rxvt"),
+        QStringLiteral("urxvt"),
+        QStringLiteral("rxvt-unicode"),
+    };
+    return contains(terminals, windowClass);
 }

@@ -6,3 +6,6 @@
 // pastes the clipboard with Ctrl+Shift+V. Used where the focused element cannot be read, as in
 // terminals that are not on the accessibility bus. Case-insensitive; either string may match.
 bool isTerminalWindowClass(const QStringList& windowClass);
+// Whether a window class belongs to a terminal that binds no keys to paste the clipboard (xterm
+// and rxvt paste the primary selection only, and send Ctrl+V and Ctrl+Shift+V to their program).
+bool isTerminalWithoutPasteKeys(const QStringList& windowClass);

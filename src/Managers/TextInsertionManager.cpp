@@ -113,6 +113,9 @@ bool TextInsertionManager::insertViaAccessibility(const QString& text)
 bool TextInsertionManager::insertViaClipboard(const QString& text)
 {
     const AccessibilityElementPtr target = m_lastInsertionTarget;
+    // Any paste keys would reach such a terminal's program as control characters.
+    if (!(target && target->role()) && isTerminalWithoutPasteKeys(m_accessibility->frontmostWindowClass()))
+        return false;
     const bool terminal = isTerminal(target);
     const std::optional<QString> screenBefore = terminal && target ? target->value() : std::nullopt;
     // Only the first paste of a run saves the clipboard: the later ones would save our own text.

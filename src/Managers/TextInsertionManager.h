@@ -40,7 +40,8 @@ public:
     // for empty text and when the text could neither be written nor pasted, true when it was.
     // A terminal is pasted into with its own paste keys, and the paste counts only once it is seen
     // to land: on its screen where that can be read, else by the terminal fetching the clipboard.
-    // Meanwhile the event loop runs (the clipboard is served from it).
+    // Meanwhile the event loop runs (the clipboard is served from it). A terminal that has no
+    // paste keys for the clipboard gets nothing.
     bool insertText(const QString& text);
     // Presses the Delete key count times (nothing for count < 1); returns when all are posted.
     void deleteBackwards(int count);

@@ -411,24 +411,28 @@ private slots:
         QTest::addColumn<QString>("element");
         QTest::addColumn<QStringList>("windowClass");
         QTest::addColumn<bool>("terminalKeys");
+        QTest::addColumn<bool>("pastes");
 
         const QStringList konsole{"konsole", "konsole"};
-        QTest::newRow("field that takes no writes") << true << "field" << QStringList{} << false;
-        QTest::newRow("terminal") << true << "terminal" << QStringList{} << true;
-        QTest::newRow("field in a terminal's window (its find bar)") << true << "field" << konsole << false;
-        QTest::newRow("element without a role, terminal window") << true << "no role" << konsole << true;
+        QTest::newRow("field that takes no writes") << true << "field" << QStringList{} << false << true;
+        QTest::newRow("terminal") << true << "terminal" << QStringList{} << true << true;
+        QTest::newRow("field in a terminal's window (its find bar)") << true << "field" << konsole << false << true;
+        QTest::newRow("element without a role, terminal window") << true << "no role" << konsole << true << true;
         QTest::newRow("no element, GNOME Terminal")
-            << true << "none" << QStringList{"gnome-terminal-server", "Gnome-terminal"} << true;
+            << true << "none" << QStringList{"gnome-terminal-server", "Gnome-terminal"} << true << true;
         QTest::newRow("no element, Xfce Terminal")
-            << true << "none" << QStringList{"xfce4-terminal", "Xfce4-terminal"} << true;
-        QTest::newRow("no element, Tilix") << true << "none" << QStringList{"tilix", "Tilix"} << true;
-        QTest::newRow("no element, kitty") << true << "none" << QStringList{"kitty", "kitty"} << true;
-        QTest::newRow("no element, Alacritty") << true << "none" << QStringList{"Alacritty", "Alacritty"} << true;
-        QTest::newRow("no element, st") << true << "none" << QStringList{"st-256color", "St"} << true;
-        QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << false;
-        QTest::newRow("no element, no window class") << true << "none" << QStringList{} << false;
-        QTest::newRow("not trusted, Konsole") << false << "terminal" << konsole << true;
-        QTest::newRow("not trusted, an editor") << false << "terminal" << QStringList{"kate", "kate"} << false;
+            << true << "none" << QStringList{"xfce4-terminal", "Xfce4-terminal"} << true << true;
+        QTest::newRow("no element, Tilix") << true << "none" << QStringList{"tilix", "Tilix"} << true << true;
+        QTest::newRow("no element, kitty") << true << "none" << QStringList{"kitty", "kitty"} << true << true;
+        QTest::newRow("no element, Alacritty") << true << "none" << QStringList{"Alacritty", "Alacritty"} << true << true;
+        QTest::newRow("no element, st") << true << "none" << QStringList{"st-256color", "St"} << true << true;
+        QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << false << true;
+        QTest::newRow("no element, no window class") << true << "none" << QStringList{} << false << true;
+        QTest::newRow("not trusted, Konsole") << false << "terminal" << konsole << true << true;
+        // Their shell would take any paste keys as control characters.
+        QTest::newRow("no element, xterm") << true << "none" << QStringList{"xterm", "XTerm"} << false << false;
+        QTest::newRow("not trusted, rxvt") << false << "terminal" << QStringList{"urxvt", "URxvt"} << false << false;
+        QTest::newRow("not trusted, an editor") << false << "terminal" << QStringList{"kate", "kate"} << false << true;
     }
 
     void pastesIntoTerminalsWithTheirOwnKeys()
@@ -437,6 +441,7 @@ private slots:
         QFETCH(QString, element);
         QFETCH(QStringList, windowClass);
         QFETCH(bool, terminalKeys);
+        QFETCH(bool, pastes);
         Fixture f;
         f.accessibility->trusted = trusted;
         f.accessibility->windowClass = windowClass;
@@ -448,10 +453,15 @@ private slots:
             f.element->roleName.reset();
         if (element == QLatin1String("none"))
             f.focusNothing();
+        // A terminal echoes what it pastes.
+        f.keys->onStroke = [&f](const Stroke& stroke) {
+            if (stroke == terminalPaste)
+                f.element->text = *f.element->text + f.pasteboard->string();
+        };
 
-        f.manager->insertText("hi");
-
-        QCOMPARE(f.keys->strokes, QList<Stroke>{terminalKeys ? terminalPaste : paste});
+        QCOMPARE(f.manager->insertText("hi"), pastes);
+        QCOMPARE(f.keys->strokes, pastes ? QList<Stroke>{terminalKeys ? terminalPaste : paste} : QList<Stroke>{});
+        QCOMPARE(f.pasteboard->writes(), pastes ? 1 : 0);
     }
 
     // A terminal paste counts once it is seen: on the terminal's screen where it can be read,
