@@ -224,7 +224,7 @@ private slots:
             QVERIFY(element->isTerminal());
         }
         QVERIFY(manager.insertText("Hello world."));
-        QCOMPARE(terminal.text(), QStringLiteral("$ echo user Hello world."));
+        QVERIFY2(terminal.waitForText("$ echo user Hello world."), qPrintable(terminal.text()));
         QVERIFY(manager.insertText(" Again"));
         QVERIFY2(terminal.waitForText("$ echo user Hello world. Again"), qPrintable(terminal.text()));
 
