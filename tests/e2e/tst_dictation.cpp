@@ -279,64 +279,6 @@ private slots:
         QCOMPARE(target.history(), QStringList{"untouched"});
     }
 
-    // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
-    // applications do. The user has typed the start of a command; the dictation completes it and
-    // the user's Return runs it.
-    void dictatesIntoATerminal_data()
-    {
-        QTest::addColumn<bool>("realtime");
-        QTest::addColumn<bool>("accessible");
-        for (bool realtime : {false, true}) {
-            const char* kind = realtime ? "realtime" : "batch";
-            QTest::addRow("%s", kind) << realtime << true;
-            QTest::addRow("%s, off the accessibility bus", kind) << realtime << false;
-        }
-    }
-
-    void dictatesIntoATerminal()
-    {
-        QFETCH(bool, realtime);
-        QFETCH(bool, accessible);
-        AppProcess* parlova = app(Mode::holdToTalk, realtime);
-        QVERIFY(parlova);
-        QStringList arguments{"--terminal"};
-        if (!accessible)
-            arguments << "--window-class" << "gnome-terminal-server";
-        TextTarget terminal(Toolkit::gtk, arguments);
-        if (!accessible)
-            terminal.setEnvironmentVariable("NO_AT_BRIDGE", "1");
-        QVERIFY2(terminal.start(), qPrintable(terminal.errors()));
-        QVERIFY2(terminal.waitForText("$"), qPrintable(terminal.text()));
-        QVERIFY(run("xdotool", {"type", "echo user "}));
-        const QString typed = QStringLiteral("$ echo user");
-        QVERIFY2(terminal.waitForText(typed), qPrintable(terminal.text()));
-
-        const qsizetype from = parlova->lines().size();
-        pressHotkey(Mode::holdToTalk);
-        QVERIFY(parlova->waitForLine("[Dictation] Started recording", from) >= 0);
-        QProcess player;
-        player.start("paplay", {m_speech});
-        if (realtime) {
-            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
-            QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.text()));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
-        stopWithHotkey(Mode::holdToTalk);
-
-        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 20000) >= 0);
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
-        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
-                 realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
-        // The user's characters stand, the dictation follows them once, and nothing else is there.
-        QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.history().join(" | ")));
-        QTest::qWait(200);
-        QCOMPARE(terminal.text(), typed + " Hello world.");
-        QCOMPARE(storedHistory(parlova->settingsFile()).value(0), QStringLiteral("Hello world."));
-
-        QVERIFY(run("xdotool", {"key", "Return"}));
-        QVERIFY2(terminal.waitForText(typed + " Hello world.\nuser Hello world.\n$"), qPrintable(terminal.text()));
-    }
-
     // Editable text that reports a role outside the text roles: a GTK text view that calls itself a
     // paragraph, as office suites' body text does, and a WebKitGTK rich editor.
     void dictatesIntoEditableTextOfAnyRole_data()
@@ -369,6 +311,67 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(target.text(), before + phrase);
         QVERIFY(!target.history().contains(before + phrase + phrase));
+    }
+
+    // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
+    // applications do. The user has typed the start of a command; the dictation completes it and
+    // the user's Return runs it.
+    void dictatesIntoATerminal_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::addColumn<bool>("accessible");
+        for (bool realtime : {false, true}) {
+            const char* kind = realtime ? "realtime" : "batch";
+            QTest::addRow("%s", kind) << realtime << true;
+            QTest::addRow("%s, off the accessibility bus", kind) << realtime << false;
+        }
+    }
+
+    void dictatesIntoATerminal()
+    {
+        QFETCH(bool, realtime);
+        QFETCH(bool, accessible);
+        AppProcess* parlova = app(Mode::holdToTalk, realtime);
+        QVERIFY(parlova);
+        QStringList arguments{"--terminal"};
+        if (!accessible)
+            arguments << "--window-class" << "gnome-terminal-server";
+        TextTarget terminal(Toolkit::gtk, arguments);
+        if (!accessible)
+            terminal.setEnvironmentVariable("NO_AT_BRIDGE", "1");
+        QVERIFY2(terminal.start(), qPrintable(terminal.errors()));
+        QVERIFY2(terminal.waitForText("$"), qPrintable(terminal.text()));
+        QVERIFY(run("xdotool", {"type", "echo user "}));
+        const QString typed = QStringLiteral("$ echo user");
+        QVERIFY2(terminal.waitForText(typed), qPrintable(terminal.text()));
+
+        const qsizetype kept = storedHistory(parlova->settingsFile()).size();
+        const qsizetype from = parlova->lines().size();
+        pressHotkey(Mode::holdToTalk);
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        if (realtime) {
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
+            QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.text()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        stopWithHotkey(Mode::holdToTalk);
+
+        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 20000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
+                 realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
+        // The user's characters stand, the dictation follows them once, and nothing else is there.
+        QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.history().join(" | ")));
+        QTest::qWait(200);
+        QCOMPARE(terminal.text(), typed + " Hello world.");
+        const QStringList history = storedHistory(parlova->settingsFile());
+        QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
+        QCOMPARE(history.value(0), QStringLiteral("Hello world."));
+
+        QVERIFY(run("xdotool", {"key", "Return"}));
+        QVERIFY2(terminal.waitForText(typed + " Hello world.\nuser Hello world.\n$"), qPrintable(terminal.text()));
     }
 };
 
