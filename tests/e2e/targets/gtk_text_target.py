@@ -16,9 +16,8 @@
 #   --terminal     a VTE terminal running bash at the prompt "$ ", bound to Ctrl+Shift+V for paste
 #                  as terminal applications bind it (--text is not used). It reports its screen
 #                  (the lines up to the last that is not empty, without trailing blanks) after
-#                  every change. With --no-paste-keys it binds none, as the bare widget; with
-#                  --window-class C its window's class (WM_CLASS) is C, as a terminal
-#                  application's window has its own.
+#                  every change. With --window-class C its window's class (WM_CLASS) is C, as a
+#                  terminal application's window has its own.
 import argparse
 import json
 import sys
@@ -47,7 +46,6 @@ def main():
     kinds.add_argument("--paragraph", action="store_true")
     kinds.add_argument("--webkit", action="store_true")
     kinds.add_argument("--terminal", action="store_true")
-    parser.add_argument("--no-paste-keys", action="store_true")
     parser.add_argument("--window-class")
     args = parser.parse_args()
     if args.paragraph or args.webkit or args.terminal:
@@ -151,16 +149,21 @@ def webkit_view(window, text):
       selection.addRange(range);
     </script></body></html>""" % json.dumps(text)
 
+    def announce():
+        announce_when_shown(window)
+        return False
+
     def loaded(webview, event):
         if event == WebKit2.LoadEvent.FINISHED:
             view.grab_focus()
-            GLib.timeout_add(300, lambda: (announce_when_shown(window), False)[1])
+            # The page's accessibility tree follows a moment later.
+            GLib.timeout_add(300, announce)
 
     view.connect("load-changed", loaded)
     view.load_html(page, "file:///")
 
 
-def terminal_view(window, paste_keys):
+def terminal_view(window):
     gi.require_version("Vte", "2.91")
     from gi.repository import Gdk, Vte
 
@@ -185,7 +188,7 @@ def terminal_view(window, paste_keys):
     def keys(_, event):
         # The paste keys of GNOME Terminal, Konsole, Xfce Terminal, Tilix, kitty and Alacritty.
         ctrl_shift = Gdk.ModifierType.CONTROL_MASK | Gdk.ModifierType.SHIFT_MASK
-        if paste_keys and event.state & ctrl_shift == ctrl_shift and Gdk.keyval_to_lower(event.keyval) == Gdk.KEY_v:
+        if event.state & ctrl_shift == ctrl_shift and Gdk.keyval_to_lower(event.keyval) == Gdk.KEY_v:
             terminal.paste_clipboard()
             return True
         return False
@@ -221,7 +224,7 @@ def other_kinds(args):
     elif args.webkit:
         webkit_view(window, args.text)
     else:
-        terminal_view(window, not args.no_paste_keys)
+        terminal_view(window)
     Gtk.main()
 
 
