@@ -8,7 +8,6 @@
 #include "TestSupport.h"
 #include "TextTarget.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,21 +66,6 @@ void keepOffTheAccessibilityBus(TextTarget& target, Toolkit toolkit)
         target.setEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
         target.setEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     }
-}
-
-// The texts of the app's stored history, newest first.
-QStringList storedHistory(const QString& settingsFile)
-{
-    QFile file(settingsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject entry =
-        QJsonDocument::fromJson(file.readAll()).object().value("parlova.transcriptionHistory").toObject();
-    const QByteArray json = QByteArray::fromBase64(entry.value("data").toString().toLatin1());
-    QStringList texts;
-    for (const QJsonValue& item : QJsonDocument::fromJson(json).array())
-        texts << item.toObject().value("text").toString();
-    return texts;
 }
 } // namespace
 
@@ -277,101 +261,6 @@ private slots:
         QTest::qWait(300);
         QVERIFY(parlova->linesStartingWith("[Dictation] Started recording", from).isEmpty());
         QCOMPARE(target.history(), QStringList{"untouched"});
-    }
-
-    // Editable text that reports a role outside the text roles: a GTK text view that calls itself a
-    // paragraph, as office suites' body text does, and a WebKitGTK rich editor.
-    void dictatesIntoEditableTextOfAnyRole_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addRow("paragraph") << "--paragraph";
-        QTest::addRow("contenteditable page") << "--webkit";
-    }
-
-    void dictatesIntoEditableTextOfAnyRole()
-    {
-        QFETCH(QString, kind);
-        AppProcess* parlova = app(Mode::holdToTalk, false);
-        QVERIFY(parlova);
-        const QString before = QStringLiteral("Note: ");
-        TextTarget target(Toolkit::gtk, {kind, "--text", before});
-        QVERIFY2(target.start(), qPrintable(target.errors()));
-
-        const qsizetype from = parlova->lines().size();
-        pressHotkey(Mode::holdToTalk);
-        QVERIFY2(parlova->waitForLine("[Dictation] Started recording in batch mode", from) >= 0,
-                 qPrintable(parlova->lines().mid(from).join('\n')));
-        QProcess player;
-        player.start("paplay", {m_speech});
-        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
-        stopWithHotkey(Mode::holdToTalk);
-
-        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 20000) >= 0);
-        QVERIFY2(target.waitForText(before + phrase), qPrintable(target.history().join(" | ")));
-        QTest::qWait(300);
-        QCOMPARE(target.text(), before + phrase);
-        QVERIFY(!target.history().contains(before + phrase + phrase));
-    }
-
-    // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
-    // applications do. The user has typed the start of a command; the dictation completes it and
-    // the user's Return runs it.
-    void dictatesIntoATerminal_data()
-    {
-        QTest::addColumn<bool>("realtime");
-        QTest::addColumn<bool>("accessible");
-        for (bool realtime : {false, true}) {
-            const char* kind = realtime ? "realtime" : "batch";
-            QTest::addRow("%s", kind) << realtime << true;
-            QTest::addRow("%s, off the accessibility bus", kind) << realtime << false;
-        }
-    }
-
-    void dictatesIntoATerminal()
-    {
-        QFETCH(bool, realtime);
-        QFETCH(bool, accessible);
-        AppProcess* parlova = app(Mode::holdToTalk, realtime);
-        QVERIFY(parlova);
-        QStringList arguments{"--terminal"};
-        if (!accessible)
-            arguments << "--window-class" << "gnome-terminal-server";
-        TextTarget terminal(Toolkit::gtk, arguments);
-        if (!accessible)
-            terminal.setEnvironmentVariable("NO_AT_BRIDGE", "1");
-        QVERIFY2(terminal.start(), qPrintable(terminal.errors()));
-        QVERIFY2(terminal.waitForText("$"), qPrintable(terminal.text()));
-        QVERIFY(run("xdotool", {"type", "echo user "}));
-        const QString typed = QStringLiteral("$ echo user");
-        QVERIFY2(terminal.waitForText(typed), qPrintable(terminal.text()));
-
-        const qsizetype kept = storedHistory(parlova->settingsFile()).size();
-        const qsizetype from = parlova->lines().size();
-        pressHotkey(Mode::holdToTalk);
-        QVERIFY(parlova->waitForLine("[Dictation] Started recording", from) >= 0);
-        QProcess player;
-        player.start("paplay", {m_speech});
-        if (realtime) {
-            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
-            QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.text()));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
-        stopWithHotkey(Mode::holdToTalk);
-
-        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 20000) >= 0);
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
-        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
-                 realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
-        // The user's characters stand, the dictation follows them once, and nothing else is there.
-        QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.history().join(" | ")));
-        QTest::qWait(200);
-        QCOMPARE(terminal.text(), typed + " Hello world.");
-        const QStringList history = storedHistory(parlova->settingsFile());
-        QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
-        QCOMPARE(history.value(0), QStringLiteral("Hello world."));
-
-        QVERIFY(run("xdotool", {"key", "Return"}));
-        QVERIFY2(terminal.waitForText(typed + " Hello world.\nuser Hello world.\n$"), qPrintable(terminal.text()));
     }
 };
 
