@@ -20,6 +20,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +35,7 @@ namespace {
 constexpr int recordingTimerIntervalMs = 50;
 constexpr double recordingTimerInterval = 0.05;
 constexpr int pauseAfterDeletionMs = 50;
+constexpr int typingPollMs = 10;
 
 const QString notificationTitle = QStringLiteral("Parlova");
 const QString notificationText =
@@ -349,10 +351,23 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
     if (confirmed.isEmpty() || confirmed == m_lastInsertedText)
         return;
 
+    // A paste into a terminal is waited for with the event loop running. A segment that comes
+    // meanwhile is handled right after: each one holds all the text confirmed so far.
+    if (m_isTyping) {
+        m_deferredSegment = segment;
+        return;
+    }
+    const auto handleDeferred = qScopeGuard([this] {
+        if (auto deferred = std::exchange(m_deferredSegment, std::nullopt))
+            handleTranscriptionSegment(*deferred);
+    });
+
     // Only characters that landed count, as the field shows them: the final deletion must never
     // remove text we did not type.
     const auto type = [this](const QString& piece) {
+        m_isTyping = true;
         const InsertionResult result = m_textInsertionManager->insert(piece);
+        m_isTyping = false;
         if (result.landed) {
             const bool known = std::any_of(m_streamedInsertions.cbegin(), m_streamedInsertions.cend(),
                 [&](const InsertionResult& earlier) {
@@ -428,6 +443,16 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
     }
     if (!self)
         co_return;
+    // A streamed piece may still be waiting to land; what it adds is deleted with the rest.
+    while (m_isTyping) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(typingPollMs));
+        if (!self)
+            co_return;
+    }
+    if (streamed) {
+        deleteCount = m_streamingInsertedCount;
+        streamedInsertions = m_streamedInsertions;
+    }
 
     if (text.isEmpty()) {
         // The streamed words stay: they are all the user gets of this dictation.
@@ -448,9 +473,11 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
                 logLine(QStringLiteral("[Dictation] Text corrected: '%1' -> '%2'").arg(text, corrected));
             finalText = corrected;
         }
-        m_textInsertionManager->insertText(finalText);
+        const bool landed = m_textInsertionManager->insertText(finalText);
         m_appState.setLastTranscript(finalText);
-        m_appState.addToHistory(finalText);
+        // The history holds what was dictated into the user's applications, not what got lost.
+        if (landed)
+            m_appState.addToHistory(finalText);
         logLine(QStringLiteral("[Dictation] Final transcription: '%1'").arg(finalText));
     }
 
@@ -512,6 +539,9 @@ bool DictationController::isTextFieldFocused() const
         return true;
     const AccessibilityElementPtr element = accessibility->focusedElementOfApplication(*pid);
     if (!element)
+        return true;
+    // Editable text counts whatever its role: office suites report their body text as paragraphs.
+    if (element->hasEditableState())
         return true;
     const auto role = element->role();
     if (!role)

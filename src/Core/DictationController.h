@@ -3,6 +3,7 @@
 #include "Core/ModelPreset.h"
 #include "Managers/HotkeyManager.h"
 #include "Managers/InsertionResult.h"
+#include "Core/TranscriptionSegment.h"
 #include "Managers/WhisperModelType.h"
 
 #include <QList>
@@ -20,7 +21,6 @@ class QTimer;
 class RecordingPillPresenter;
 class SoundManager;
 class TextInsertionManager;
-class TranscriptionSegment;
 class UserNotifier;
 
 namespace QCoro {
@@ -127,4 +127,7 @@ private:
     // Held from the first wait of a start until listening or failure, so that a second press in
     // between cannot start a second recording.
     bool m_isStarting = false;
+    // Set while a streamed piece is being typed, and the segment that came meanwhile.
+    bool m_isTyping = false;
+    std::optional<TranscriptionSegment> m_deferredSegment;
 };

@@ -1,11 +1,31 @@
 #include "TextInsertionManager.h"
 
 #include "Core/Characters.h"
+#include "Managers/TerminalWindowClasses.h"
 #include "Platform/Platform.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
+
+namespace {
+constexpr int terminalPollMs = 20;
+
+// The text as it can be found on a terminal's screen, whose lines wrap anywhere and drop their
+// trailing blanks: without any white space.
+QString asShownOnScreen(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            shown.append(c);
+    }
+    return shown;
+}
+} // namespace
 
 TextInsertionManager::TextInsertionManager(QObject* parent)
     : TextInsertionManager(createAccessibility(), createKeySynthesizer(), createPasteboard(), parent)
@@ -148,21 +168,74 @@ bool TextInsertionManager::haveFocus(const QList<InsertionResult>& insertions) c
 
 bool TextInsertionManager::insertViaClipboard(const QString& text)
 {
+    const AccessibilityElementPtr target = m_lastInsertionTarget;
+    // Any paste keys would reach such a terminal's program as control characters.
+    if (!(target && target->role()) && isTerminalWithoutPasteKeys(m_accessibility->frontmostWindowClass()))
+        return false;
+    const bool terminal = isTerminal(target);
+    const std::optional<QString> screenBefore = terminal && target ? target->value() : std::nullopt;
     // Only the first paste of a run saves the clipboard: the later ones would save our own text.
     if (!m_restoreTimer.isActive())
         m_savedPasteboard = m_pasteboard->contents();
     m_pasteboard->setString(text);
     m_pastedChangeCount = m_pasteboard->changeCount();
-    const bool posted = simulatePaste();
+    const bool posted = simulatePaste(terminal);
     m_waitedForReadMs = 0;
     m_restoreTimer.start(pasteboardRestoreDelayMs);
-    return posted;
+    if (!posted)
+        return false;
+    return !terminal || waitForTerminalPaste(target, screenBefore, text);
 }
 
-bool TextInsertionManager::simulatePaste()
+bool TextInsertionManager::simulatePaste(bool terminal)
 {
     m_keys->prepareToType();
-    return m_keys->postKeyStroke(KeySynthesizer::keyV, KeySynthesizer::commandFlag);
+    // Ctrl+V reaches a terminal's program as a key of its own (a shell takes the key after it
+    // literally): terminals paste with Ctrl+Shift+V.
+    const quint64 flags =
+        terminal ? KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag : KeySynthesizer::commandFlag;
+    return m_keys->postKeyStroke(KeySynthesizer::keyV, flags);
+}
+
+bool TextInsertionManager::isTerminal(const AccessibilityElementPtr& element) const
+{
+    if (element && element->role())
+        return element->isTerminal();
+    return isTerminalWindowClass(m_accessibility->frontmostWindowClass());
+}
+
+bool TextInsertionManager::waitForTerminalPaste(const AccessibilityElementPtr& terminal,
+    const std::optional<QString>& screenBefore, const QString& text)
+{
+    const QString expected = asShownOnScreen(text);
+    // The program echoes what it took, so the text shows once more on the screen than before.
+    // Keys posted just before (erasing an earlier copy of it) may still be on their way: the
+    // count is taken against the fewest copies seen since the paste.
+    qsizetype fewest = screenBefore ? asShownOnScreen(*screenBefore).count(expected) : 0;
+    const auto landed = [&] {
+        if (!screenBefore || expected.isEmpty())
+            return !m_pasteboard->isUnread();
+        const std::optional<QString> screen = terminal->value();
+        if (!screen)
+            return false;
+        const qsizetype copies = asShownOnScreen(*screen).count(expected);
+        fewest = std::min(fewest, copies);
+        return copies > fewest;
+    };
+    bool done = landed();
+    if (!done) {
+        const QDeadlineTimer deadline(terminalPasteWaitMs);
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            done = landed();
+            if (done || deadline.hasExpired())
+                loop.quit();
+        });
+        poll.start(terminalPollMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return done;
 }
 
 void TextInsertionManager::restoreWhenRead()

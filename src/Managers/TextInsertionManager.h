@@ -29,6 +29,8 @@ public:
     // The longest the restore waits beyond its delay for the target to fetch the pasted text.
     static constexpr int pasteboardReadWaitMs = 3000;
     static constexpr int deleteKeyPauseMs = 5;
+    // The longest a paste into a terminal is waited for before it counts as not landed.
+    static constexpr int terminalPasteWaitMs = 1000;
 
     // Uses the desktop's own accessibility interface, keyboard and clipboard.
     explicit TextInsertionManager(QObject* parent = nullptr);
@@ -38,6 +40,10 @@ public:
 
     // Inserts the text at the caret of the focused element, replacing its selection. Returns false
     // for empty text and when the text could neither be written nor pasted, true when it was.
+    // A terminal is pasted into with its own paste keys, and the paste counts only once it is seen
+    // to land: on its screen where that can be read, else by the terminal fetching the clipboard.
+    // Meanwhile the event loop runs (the clipboard is served from it). A terminal that has no
+    // paste keys for the clipboard gets nothing.
     bool insertText(const QString& text);
     // The same, telling how much landed and where. The text goes in one way only: a write that
     // changed the element is the insertion, whatever the element made of the text; the next way
@@ -67,7 +73,12 @@ signals:
 private:
     InsertionResult insertViaAccessibility(const QString& text);
     bool insertViaClipboard(const QString& text);
-    bool simulatePaste();
+    bool simulatePaste(bool terminal);
+    // Whether the focused window is a terminal: by the element's role, or by the window's class
+    // where the element cannot be read.
+    bool isTerminal(const AccessibilityElementPtr& element) const;
+    bool waitForTerminalPaste(const AccessibilityElementPtr& terminal, const std::optional<QString>& screenBefore,
+        const QString& text);
     void restoreWhenRead();
     void restorePasteboard();
     void setLastInsertionTarget(AccessibilityElementPtr element);

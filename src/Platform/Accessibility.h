@@ -2,6 +2,8 @@
 
 #include "Platform/AccessibilityElement.h"
 
+#include <QStringList>
+
 #include <optional>
 
 // The desktop's accessibility interface: whether this process may use it, and the element that has
@@ -24,4 +26,7 @@ public:
     // The top-level window that has the keyboard focus, if any; known without trust, and for
     // applications that are not on the accessibility interface at all.
     virtual std::optional<quint64> focusedWindow() const = 0;
+    // The window class of the active top-level window as the window system names it (on X11 the
+    // two strings of WM_CLASS, instance first); empty when there is none.
+    virtual QStringList frontmostWindowClass() const = 0;
 };

@@ -30,6 +30,12 @@ public:
 
     // Whether both handles denote the same element of the same application.
     virtual bool isSameElement(const AccessibilityElement& other) const = 0;
+
+    // Whether the element reports itself editable (it takes typed text), whatever its role.
+    virtual bool hasEditableState() const = 0;
+    // Whether the element is a terminal: its text is a screen that programs write, not a value
+    // that can be edited, and it takes pasted text only through its own paste keys.
+    virtual bool isTerminal() const = 0;
 };
 
 using AccessibilityElementPtr = std::shared_ptr<AccessibilityElement>;

@@ -230,6 +230,48 @@ private slots:
         run("xdotool", {"keyup", "ctrl"});
         QVERIFY2(target.waitForText("hello wor"), qPrintable(target.text()));
     }
+
+    // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
+    // applications do: found by its role on the accessibility bus, or by its window class when
+    // it is not on the bus. Ctrl+V would reach the shell as its literal-next key and break the line.
+    void pastesIntoATerminalWithItsOwnKeys_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addRow("on the accessibility bus") << true;
+        QTest::addRow("off the bus, known by its window class") << false;
+    }
+
+    void pastesIntoATerminalWithItsOwnKeys()
+    {
+        QFETCH(bool, accessible);
+        QStringList arguments{"--terminal"};
+        if (!accessible)
+            arguments << "--window-class" << "kitty";
+        TextTarget terminal(Toolkit::gtk, arguments);
+        if (!accessible)
+            terminal.setEnvironmentVariable("NO_AT_BRIDGE", "1");
+        QVERIFY2(terminal.start(), qPrintable(terminal.errors()));
+        QVERIFY2(terminal.waitForText("$"), qPrintable(terminal.text()));
+        run("xdotool", {"type", "echo user "});
+        QVERIFY2(terminal.waitForText("$ echo user"), qPrintable(terminal.text()));
+
+        TextInsertionManager manager;
+        const AccessibilityElementPtr element = manager.accessibility()->focusedElementOfApplication(terminal.pid());
+        QCOMPARE(bool(element), accessible);
+        if (element) {
+            QCOMPARE(element->role(), QStringLiteral("AXTextArea"));
+            QVERIFY(element->isTerminal());
+        }
+        QVERIFY(manager.insertText("Hello world."));
+        QVERIFY2(terminal.waitForText("$ echo user Hello world."), qPrintable(terminal.text()));
+        QVERIFY(manager.insertText(" Again"));
+        QVERIFY2(terminal.waitForText("$ echo user Hello world. Again"), qPrintable(terminal.text()));
+
+        // The line is whole: Return runs it.
+        run("xdotool", {"key", "Return"});
+        QVERIFY2(terminal.waitForText("$ echo user Hello world. Again\nuser Hello world. Again\n$"),
+                 qPrintable(terminal.text()));
+    }
 };
 
 QTEST_MAIN(TestTextInsertion)

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -207,6 +208,31 @@ struct Rig {
         return QTest::qWaitFor([&] { return state->transcriptionState() == wanted; }, 5000);
     }
 };
+
+// Makes the rig's field a terminal as VTE shows one on the accessibility bus: writes are refused,
+// and Ctrl+Shift+V pastes what the clipboard held when the keys arrived, landAfterMs later (as the
+// program echoes it; never for a negative delay). Delete still erases in front of the cursor.
+void makeTerminal(Rig& rig, int landAfterMs, std::function<void()> onPaste = {})
+{
+    rig.field->terminal = true;
+    rig.field->roleName = QStringLiteral("AXTextArea");
+    rig.field->text = QStringLiteral("$ ");
+    rig.field->selection = TextRange{2, 0};
+    rig.field->acceptsValue = rig.field->acceptsSelectedText = false;
+    const auto erase = rig.keys->onStroke;
+    rig.keys->onStroke = [&rig, landAfterMs, erase, onPaste](const FakeKeySynthesizer::Stroke& stroke) {
+        erase(stroke);
+        if (stroke.key != KeySynthesizer::keyV || landAfterMs < 0)
+            return;
+        if (onPaste)
+            onPaste();
+        const QString pasted = rig.pasteboard->string();
+        QTimer::singleShot(landAfterMs, [&rig, pasted] {
+            rig.field->text = *rig.field->text + pasted;
+            rig.field->selection = TextRange{int(rig.field->text->size()), 0};
+        });
+    };
+}
 
 ScriptedRecognizer::Answer say(const QString& text)
 {
@@ -663,15 +689,20 @@ private slots:
         QTest::addColumn<QVariant>("role");
         QTest::addColumn<bool>("required");
         QTest::addColumn<bool>("starts");
+        QTest::addColumn<bool>("editable");
 
-        QTest::newRow("text field") << true << true << QVariant("AXTextField") << true << true;
-        QTest::newRow("text area") << true << true << QVariant("AXTextArea") << true << true;
-        QTest::newRow("static text") << true << true << QVariant("AXStaticText") << true << true;
-        QTest::newRow("button") << true << true << QVariant("AXButton") << true << false;
-        QTest::newRow("button, check off") << true << true << QVariant("AXButton") << false << true;
-        QTest::newRow("no role") << true << true << QVariant() << true << true;
-        QTest::newRow("no focused element") << true << false << QVariant() << true << true;
-        QTest::newRow("no frontmost application") << false << false << QVariant() << true << true;
+        QTest::newRow("text field") << true << true << QVariant("AXTextField") << true << true << false;
+        QTest::newRow("text area") << true << true << QVariant("AXTextArea") << true << true << false;
+        QTest::newRow("static text") << true << true << QVariant("AXStaticText") << true << true << false;
+        QTest::newRow("button") << true << true << QVariant("AXButton") << true << false << false;
+        QTest::newRow("button, check off") << true << true << QVariant("AXButton") << false << true << false;
+        QTest::newRow("no role") << true << true << QVariant() << true << true << false;
+        QTest::newRow("no focused element") << true << false << QVariant() << true << true << false;
+        QTest::newRow("no frontmost application") << false << false << QVariant() << true << true << false;
+        // Editable text counts whatever its role: office suites report their body text as paragraphs.
+        QTest::newRow("editable paragraph") << true << true << QVariant("AXUnknown") << true << true << true;
+        QTest::newRow("paragraph, not editable") << true << true << QVariant("AXUnknown") << true << false << false;
+        QTest::newRow("editable button") << true << true << QVariant("AXButton") << true << true << true;
     }
 
     void focusCheck()
@@ -681,11 +712,13 @@ private slots:
         QFETCH(QVariant, role);
         QFETCH(bool, required);
         QFETCH(bool, starts);
+        QFETCH(bool, editable);
 
         Rig rig;
         rig.state->setRequireTextFieldFocus(required);
         rig.launch();
         rig.field->roleName = role.isValid() ? std::optional<QString>(role.toString()) : std::nullopt;
+        rig.field->editable = editable;
         if (!hasElement)
             rig.accessibility->focusedByPid.clear();
         if (!hasFrontmost)
@@ -819,6 +852,94 @@ private slots:
                       QStringLiteral("The hotkey %1 is not available, so dictation has no hotkey. Choose another "
                                      "hotkey in Settings.").arg(HotkeyManager::string(49, 2048))}}));
         QVERIFY(!rig.hotkeyBackend->isRegistered());
+    }
+
+    // The history keeps what was dictated into an application; a final text that did not land
+    // there is not recorded as if it had.
+    void historyKeepsOnlyTextThatLanded_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("landed");
+        QTest::newRow("written into the field") << "field" << true;
+        QTest::newRow("pasted into a terminal") << "terminal" << true;
+        QTest::newRow("terminal ignored the paste") << "deaf terminal" << false;
+        QTest::newRow("paste keys could not be posted") << "nothing" << false;
+    }
+
+    void historyKeepsOnlyTextThatLanded()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, landed);
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world."))};
+        if (target == QLatin1String("terminal"))
+            makeTerminal(rig, 20);
+        if (target == QLatin1String("deaf terminal"))
+            makeTerminal(rig, -1);
+        if (target == QLatin1String("nothing")) {
+            rig.field->acceptsValue = rig.field->acceptsSelectedText = false;
+            rig.keys->posts = false;
+        }
+        rig.launch();
+        StdoutCapture output;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        rig.speak(1.0);
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        QCOMPARE(rig.state->transcriptionHistory().size(), landed ? 1 : 0);
+        QVERIFY(output.finish().contains(QStringLiteral("[Dictation] Final transcription: 'Hello world.'")));
+    }
+
+    // A terminal paste is waited for with the event loop running: what arrives meanwhile (the
+    // next segment, the stop) is handled after it, so each piece is typed once, in order, and the
+    // final deletion covers every piece that landed.
+    void aSegmentDuringATerminalPasteFollowsIt()
+    {
+        Rig rig;
+        rig.controller->m_isStreamingActive = true;
+        bool first = true;
+        makeTerminal(rig, 100, [&] {
+            if (std::exchange(first, false)) {
+                QTimer::singleShot(20, [&] {
+                    rig.controller->handleTranscriptionSegment(
+                        TranscriptionSegment(QStringLiteral("Hello world"), QString(), 0, 1, false));
+                });
+            }
+        });
+
+        rig.controller->handleTranscriptionSegment(TranscriptionSegment(QStringLiteral("Hello"), QString(), 0, 1, false));
+
+        QCOMPARE(rig.field->text.value_or(QString()), QStringLiteral("$ Hello world"));
+        QCOMPARE(rig.controller->m_streamingInsertedCount, 11);
+        QCOMPARE(rig.state->partialTranscript(), QStringLiteral("Hello world"));
+    }
+
+    void theStopDuringATerminalPasteErasesThatPieceToo()
+    {
+        Rig rig;
+        rig.answers = {say(QStringLiteral("Hello")), say(QStringLiteral("Hello world")),
+                       say(QStringLiteral("Hello world."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        // The second pass confirms "Hello"; the hotkey is let go while its paste is on its way.
+        bool first = true;
+        makeTerminal(rig, 150, [&] {
+            if (std::exchange(first, false))
+                QTimer::singleShot(20, [&] { rig.release(); });
+        });
+        rig.launch();
+        StdoutCapture output;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        QVERIFY(rig.speakOnePass());
+        rig.speak(1.5);
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        QCOMPARE(rig.field->text.value_or(QString()), QStringLiteral("$ Hello world."));
+        QVERIFY(output.finish().contains(QStringLiteral("[Dictation] Deleting 5 characters of streaming text")));
     }
 };
 

@@ -6,12 +6,14 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 namespace {
 using Stroke = FakeKeySynthesizer::Stroke;
 const Stroke paste{KeySynthesizer::keyV, KeySynthesizer::commandFlag};
 const Stroke deleteKey{KeySynthesizer::keyDelete, 0};
+const Stroke terminalPaste{KeySynthesizer::keyV, KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag};
 // Comfortably past the restore delay, for QTRY_ waits.
 constexpr int restoreTimeoutMs = TextInsertionManager::pasteboardRestoreDelayMs * 4;
 
@@ -54,6 +56,27 @@ public:
 private:
     PasteboardContents& m_atDestruction;
 };
+
+// Makes the fixture's element a terminal as VTE shows one on the accessibility bus: its screen is
+// readable, writes to it are refused, and Ctrl+Shift+V pastes (after landAfterMs, as the program
+// echoes it) what the clipboard held when the keys arrived. A negative delay ignores the paste.
+void makeTerminal(Fixture& f, const QString& screen, int landAfterMs)
+{
+    f.element->roleName = QStringLiteral("AXTextArea");
+    f.element->terminal = true;
+    f.element->text = screen;
+    f.element->selection = TextRange{screen.size(), 0};
+    f.element->acceptsValue = f.element->acceptsSelectedText = false;
+    f.keys->onStroke = [&f, landAfterMs](const Stroke& stroke) {
+        if (stroke != terminalPaste || landAfterMs < 0)
+            return;
+        const QString pasted = f.pasteboard->string();
+        QTimer::singleShot(landAfterMs, [&f, pasted] {
+            f.element->text = *f.element->text + pasted;
+            f.element->selection = TextRange{f.element->text->size(), 0};
+        });
+    };
+}
 
 const PasteboardContents userText{{"text/plain", "the user's words"}, {"text/html", "<b>the user's words</b>"}};
 const PasteboardContents userImage{{"image/png", QByteArray("\x89PNG\r\n\x1a\n-image-bytes", 20)}};
@@ -455,6 +478,116 @@ private slots:
         QVERIFY(!f.manager->hasAccessibilityPermission());
         f.accessibility->trusted = true;
         QVERIFY(f.manager->hasAccessibilityPermission());
+    }
+
+    // Ctrl+V reaches a terminal's shell as its literal-next key: terminals get Ctrl+Shift+V. The
+    // element's role decides; the window's class only where the element cannot be read.
+    void pastesIntoTerminalsWithTheirOwnKeys_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QStringList>("windowClass");
+        QTest::addColumn<bool>("terminalKeys");
+        QTest::addColumn<bool>("pastes");
+
+        const QStringList konsole{"konsole", "konsole"};
+        QTest::newRow("field that takes no writes") << true << "field" << QStringList{} << false << true;
+        QTest::newRow("terminal") << true << "terminal" << QStringList{} << true << true;
+        QTest::newRow("field in a terminal's window (its find bar)") << true << "field" << konsole << false << true;
+        QTest::newRow("element without a role, terminal window") << true << "no role" << konsole << true << true;
+        QTest::newRow("no element, GNOME Terminal")
+            << true << "none" << QStringList{"gnome-terminal-server", "Gnome-terminal"} << true << true;
+        QTest::newRow("no element, Xfce Terminal")
+            << true << "none" << QStringList{"xfce4-terminal", "Xfce4-terminal"} << true << true;
+        QTest::newRow("no element, Tilix") << true << "none" << QStringList{"tilix", "Tilix"} << true << true;
+        QTest::newRow("no element, kitty") << true << "none" << QStringList{"kitty", "kitty"} << true << true;
+        QTest::newRow("no element, Alacritty") << true << "none" << QStringList{"Alacritty", "Alacritty"} << true << true;
+        QTest::newRow("no element, st") << true << "none" << QStringList{"st-256color", "St"} << true << true;
+        QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << false << true;
+        QTest::newRow("no element, no window class") << true << "none" << QStringList{} << false << true;
+        QTest::newRow("not trusted, Konsole") << false << "terminal" << konsole << true << true;
+        // Their shell would take any paste keys as control characters.
+        QTest::newRow("no element, xterm") << true << "none" << QStringList{"xterm", "XTerm"} << false << false;
+        QTest::newRow("not trusted, rxvt") << false << "terminal" << QStringList{"urxvt", "URxvt"} << false << false;
+        QTest::newRow("not trusted, an editor") << false << "terminal" << QStringList{"kate", "kate"} << false << true;
+    }
+
+    void pastesIntoTerminalsWithTheirOwnKeys()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QString, element);
+        QFETCH(QStringList, windowClass);
+        QFETCH(bool, terminalKeys);
+        QFETCH(bool, pastes);
+        Fixture f;
+        f.accessibility->trusted = trusted;
+        f.accessibility->windowClass = windowClass;
+        f.element->text = QStringLiteral("$ ");
+        f.element->selection = TextRange{2, 0};
+        f.element->acceptsValue = f.element->acceptsSelectedText = false;
+        f.element->terminal = element == QLatin1String("terminal");
+        if (element == QLatin1String("no role"))
+            f.element->roleName.reset();
+        if (element == QLatin1String("none"))
+            f.focusNothing();
+        // A terminal echoes what it pastes.
+        f.keys->onStroke = [&f](const Stroke& stroke) {
+            if (stroke == terminalPaste)
+                f.element->text = *f.element->text + f.pasteboard->string();
+        };
+
+        QCOMPARE(f.manager->insertText("hi"), pastes);
+        QCOMPARE(f.keys->strokes, pastes ? QList<Stroke>{terminalKeys ? terminalPaste : paste} : QList<Stroke>{});
+        QCOMPARE(f.pasteboard->writes(), pastes ? 1 : 0);
+    }
+
+    // A terminal paste counts once it is seen: on the terminal's screen where it can be read,
+    // else by the terminal fetching the clipboard. The streamed text erased at the end of a
+    // dictation must never include a paste that did not land.
+    void aTerminalPasteCountsOnceItLands_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("erasedTo");
+        QTest::addColumn<int>("landAfterMs");
+        QTest::addColumn<bool>("landed");
+
+        QTest::newRow("echoed at once") << true << "$ echo " << "" << 0 << true;
+        QTest::newRow("echoed a little later") << true << "$ echo " << "" << 150 << true;
+        QTest::newRow("ignored") << true << "$ echo " << "" << -1 << false;
+        // The keys that erase an earlier copy went ahead of the paste and are still on their way.
+        QTest::newRow("an earlier copy being erased") << true << "$ echo hi" << "$ echo " << 100 << true;
+        QTest::newRow("an earlier copy erased, then ignored") << true << "$ echo hi" << "$ echo " << -1 << false;
+        QTest::newRow("unreadable, clipboard fetched") << false << "" << "" << 100 << true;
+        QTest::newRow("unreadable, clipboard never fetched") << false << "" << "" << -1 << false;
+    }
+
+    void aTerminalPasteCountsOnceItLands()
+    {
+        QFETCH(bool, readable);
+        QFETCH(QString, screen);
+        QFETCH(QString, erasedTo);
+        QFETCH(int, landAfterMs);
+        QFETCH(bool, landed);
+        Fixture f;
+        f.pasteboard->waitForReaders();
+        makeTerminal(f, screen, landAfterMs);
+        if (!erasedTo.isEmpty())
+            QTimer::singleShot(20, [&f, erasedTo] { f.element->text = erasedTo; });
+        if (!readable) {
+            f.focusNothing();
+            f.accessibility->windowClass = QStringList{"kitty", "kitty"};
+            f.keys->onStroke = [&f, landAfterMs](const Stroke& stroke) {
+                if (stroke == terminalPaste && landAfterMs >= 0)
+                    QTimer::singleShot(landAfterMs, [&f] { f.pasteboard->readByTarget(); });
+            };
+        }
+
+        QCOMPARE(f.manager->insertText("hi"), landed);
+
+        QCOMPARE(f.keys->strokes, QList<Stroke>{terminalPaste});
+        if (readable)
+            QCOMPARE(f.element->text, landed ? QStringLiteral("$ echo hi") : erasedTo.isEmpty() ? screen : erasedTo);
     }
 };
 

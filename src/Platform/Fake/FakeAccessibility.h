@@ -17,6 +17,7 @@ public:
         return trusted ? focusedByPid.value(pid) : nullptr;
     }
     std::optional<quint64> focusedWindow() const override { return window; }
+    QStringList frontmostWindowClass() const override { return windowClass; }
 
     bool trusted = true;
     int trustRequests = 0;
@@ -24,4 +25,5 @@ public:
     std::optional<qint64> frontmostPid;
     QHash<qint64, AccessibilityElementPtr> focusedByPid;
     std::optional<quint64> window;
+    QStringList windowClass;
 };

@@ -19,6 +19,8 @@ public:
     bool setSelectedText(const QString& newText) override;
 
     bool isSameElement(const AccessibilityElement& other) const override { return &other == this; }
+    bool hasEditableState() const override { return editable; }
+    bool isTerminal() const override { return terminal; }
 
     std::optional<QString> roleName = QStringLiteral("AXTextField");
     std::optional<QString> text;
@@ -31,6 +33,9 @@ public:
     // not store the value as given answers false, although the field may have changed.
     std::function<QString(const QString&)> reformat;
     std::optional<qsizetype> maximumLength;
+
+    bool editable = false;
+    bool terminal = false;
 
     // Every write in order, as "value:<v>", "range:<location>,<length>" or "selectedText:<t>".
     QStringList writes;

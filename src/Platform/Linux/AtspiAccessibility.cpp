@@ -14,6 +14,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 const QString busService = QStringLiteral("org.a11y.Bus");
@@ -295,4 +296,50 @@ AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* applicati
         }
     }
     return nullptr;
+}
+
+QStringList AtspiAccessibility::frontmostWindowClass() const
+{
+    if (!m_display) {
+        auto* self = const_cast<AtspiAccessibility*>(this);
+        self->m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return {};
+    }
+    XSync(m_display, False);
+    auto* previousHandler = XSetErrorHandler(ignoreXError);
+    const Window root = DefaultRootWindow(m_display);
+    Window window = cardinalProperty(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
+                        .value_or(0);
+    if (window == 0) {
+        int revert = 0;
+        XGetInputFocus(m_display, &window, &revert);
+        if (window == PointerRoot)
+            window = 0;
+    }
+    QStringList windowClass;
+    // As with the owner's id, the class sits on the top-level window, not on the focused child.
+    for (int level = 0; window != 0 && window != root && level < 32 && windowClass.isEmpty(); ++level) {
+        XClassHint hint{nullptr, nullptr};
+        if (XGetClassHint(m_display, window, &hint)) {
+            windowClass << QString::fromLocal8Bit(hint.res_name ? hint.res_name : "")
+                        << QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+            if (hint.res_name)
+                XFree(hint.res_name);
+            if (hint.res_class)
+                XFree(hint.res_class);
+        }
+        Window parent = 0;
+        Window rootReturn = 0;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount))
+            break;
+        if (children)
+            XFree(children);
+        window = parent;
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(previousHandler);
+    return windowClass;
 }

@@ -25,6 +25,8 @@ public:
     std::optional<qint64> frontmostApplicationPid() const override;
     AccessibilityElementPtr focusedElementOfApplication(qint64 pid) override;
     std::optional<quint64> focusedWindow() const override;
+    // Needs no accessibility: the class is a property of the window.
+    QStringList frontmostWindowClass() const override;
 
 private:
     bool ensureDisplay() const;

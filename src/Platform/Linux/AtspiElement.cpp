@@ -211,6 +211,17 @@ bool AtspiElement::isSameElement(const AccessibilityElement& other) const
         && g_strcmp0(mine->path, theirs->path) == 0;
 }
 
+bool AtspiElement::hasEditableState() const
+{
+    return hasState(m_accessible, ATSPI_STATE_EDITABLE);
+}
+
+bool AtspiElement::isTerminal() const
+{
+    CallError error;
+    return atspi_accessible_get_role(m_accessible, error.out()) == ATSPI_ROLE_TERMINAL && !error.failed();
+}
+
 bool AtspiElement::isQt() const
 {
     if (!m_isQt) {

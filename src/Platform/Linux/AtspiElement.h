@@ -25,6 +25,8 @@ public:
     bool setSelectedText(const QString& text) override;
 
     bool isSameElement(const AccessibilityElement& other) const override;
+    bool hasEditableState() const override;
+    bool isTerminal() const override;
 
 private:
     bool isQt() const;

@@ -8,6 +8,17 @@
 # Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
 # --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
 # --capitals makes the single-line entry turn whatever arrives into capitals, as formatting fields do.
+#
+# Further kinds of field, each instead of the entry (--text gives the initial text, the caret at
+# its end):
+#   --paragraph    an editable text view whose accessible role is paragraph, as office suites
+#                  report their body text
+#   --webkit       a WebKitGTK page with a contenteditable region
+#   --terminal     a VTE terminal running bash at the prompt "$ ", bound to Ctrl+Shift+V for paste
+#                  as terminal applications bind it (--text is not used). It reports its screen
+#                  (the lines up to the last that is not empty, without trailing blanks) after
+#                  every change. With --window-class C its window's class (WM_CLASS) is C, as a
+#                  terminal application's window has its own.
 import argparse
 import json
 import sys
@@ -33,7 +44,14 @@ def main():
     group.add_argument("--caret-after")
     group.add_argument("--select")
     parser.add_argument("--capitals", action="store_true")
+    kinds = parser.add_mutually_exclusive_group()
+    kinds.add_argument("--paragraph", action="store_true")
+    kinds.add_argument("--webkit", action="store_true")
+    kinds.add_argument("--terminal", action="store_true")
+    parser.add_argument("--window-class")
     args = parser.parse_args()
+    if args.paragraph or args.webkit or args.terminal:
+        return other_kinds(args)
 
     text = args.text
     start = end = len(text)  # GTK counts characters (code points)
@@ -106,6 +124,137 @@ def main():
         return False
 
     GLib.idle_add(announce)
+    Gtk.main()
+
+
+def announce_when_shown(window):
+    def announce():
+        report("ready %d" % window.get_window().get_xid())
+        return False
+
+    GLib.idle_add(announce)
+
+
+def paragraph_view(window, text):
+    gi.require_version("Atk", "1.0")
+    from gi.repository import Atk
+
+    view = Gtk.TextView()
+    view.get_accessible().set_role(Atk.Role.PARAGRAPH)
+    buffer = view.get_buffer()
+    buffer.set_text(text)
+    buffer.place_cursor(buffer.get_end_iter())
+    buffer.connect("changed", lambda b: report("text " + json.dumps(
+        b.get_text(b.get_start_iter(), b.get_end_iter(), True))))
+    window.add(view)
+    window.show_all()
+    view.grab_focus()
+    announce_when_shown(window)
+
+
+def webkit_view(window, text):
+    gi.require_version("WebKit2", "4.1")
+    from gi.repository import WebKit2
+
+    content = WebKit2.UserContentManager()
+    content.register_script_message_handler("text")
+    content.connect("script-message-received::text",
+                    lambda _, result: report("text " + json.dumps(result.get_js_value().to_string())))
+    view = WebKit2.WebView.new_with_user_content_manager(content)
+    window.add(view)
+    window.show_all()
+    # The editor reports its text after every change, and once it has the focus with the caret at
+    # its end the window is announced.
+    page = """<html><body><div id="editor" contenteditable="true"
+        style="white-space: pre-wrap; min-height: 4em"></div><script>
+      const editor = document.getElementById("editor");
+      editor.textContent = %s;
+      editor.addEventListener("input", () => window.webkit.messageHandlers.text.postMessage(editor.textContent));
+      editor.focus();
+      const range = document.createRange();
+      range.selectNodeContents(editor);
+      range.collapse(false);
+      const selection = window.getSelection();
+      selection.removeAllRanges();
+      selection.addRange(range);
+    </script></body></html>""" % json.dumps(text)
+
+    def announce():
+        announce_when_shown(window)
+        return False
+
+    def loaded(webview, event):
+        if event == WebKit2.LoadEvent.FINISHED:
+            view.grab_focus()
+            # The page's accessibility tree follows a moment later.
+            GLib.timeout_add(300, announce)
+
+    view.connect("load-changed", loaded)
+    view.load_html(page, "file:///")
+
+
+def terminal_view(window):
+    gi.require_version("Vte", "2.91")
+    from gi.repository import Gdk, Vte
+
+    terminal = Vte.Terminal()
+    terminal.set_size(80, 12)
+    last = [None]
+
+    def screen():
+        content = terminal.get_text(None, None)
+        content = content[0] if isinstance(content, tuple) else content
+        lines = (content or "").rstrip("\n").split("\n")
+        while lines and not lines[-1].strip():
+            lines.pop()
+        return "\n".join(line.rstrip() for line in lines)
+
+    def changed(_):
+        current = screen()
+        if current != last[0]:
+            last[0] = current
+            report("text " + json.dumps(current))
+
+    def keys(_, event):
+        # The paste keys of GNOME Terminal, Konsole, Xfce Terminal, Tilix, kitty and Alacritty.
+        ctrl_shift = Gdk.ModifierType.CONTROL_MASK | Gdk.ModifierType.SHIFT_MASK
+        if event.state & ctrl_shift == ctrl_shift and Gdk.keyval_to_lower(event.keyval) == Gdk.KEY_v:
+            terminal.paste_clipboard()
+            return True
+        return False
+
+    terminal.connect("key-press-event", keys)
+    window.add(terminal)
+    window.show_all()
+    terminal.grab_focus()
+    started = [False]
+
+    def prompt_shown(_):
+        if not started[0] and screen().endswith("$"):
+            started[0] = True
+            terminal.connect("contents-changed", changed)
+            changed(None)
+            announce_when_shown(window)
+
+    terminal.connect("contents-changed", prompt_shown)
+    environment = ["PS1=$ ", "TERM=xterm-256color", "HISTFILE=/dev/null", "PATH=/usr/bin:/bin",
+                   "INPUTRC=/dev/null"]
+    terminal.spawn_async(Vte.PtyFlags.DEFAULT, None, ["/bin/bash", "--norc", "--noprofile", "-i"], environment,
+                         GLib.SpawnFlags.DEFAULT, None, None, -1, None, None, None)
+
+
+def other_kinds(args):
+    if args.window_class:
+        GLib.set_prgname(args.window_class)
+    window = Gtk.Window(title="Parlova test target (GTK)")
+    window.set_default_size(640, 240)
+    window.connect("destroy", Gtk.main_quit)
+    if args.paragraph:
+        paragraph_view(window, args.text)
+    elif args.webkit:
+        webkit_view(window, args.text)
+    else:
+        terminal_view(window)
     Gtk.main()
 
 

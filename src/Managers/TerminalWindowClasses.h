@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+// Whether a window class (WM_CLASS: instance and class) belongs to a terminal application that
+// pastes the clipboard with Ctrl+Shift+V. Used where the focused element cannot be read, as in
+// terminals that are not on the accessibility bus. Case-insensitive; either string may match.
+bool isTerminalWindowClass(const QStringList& windowClass);
+// Whether a window class belongs to a terminal that binds no keys to paste the clipboard (xterm
+// and rxvt paste the primary selection only, and send Ctrl+V and Ctrl+Shift+V to their program).
+bool isTerminalWithoutPasteKeys(const QStringList& windowClass);

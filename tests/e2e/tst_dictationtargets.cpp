@@ -1,0 +1,215 @@
+// Whole dictations with the real app on the headless desktop into fields that are no plain text
+// entry: a VTE terminal running bash, which pastes with Ctrl+Shift+V as terminal applications do,
+// and editable text that reports a role outside the text roles (a GTK text view that calls itself a
+// paragraph, a WebKitGTK contenteditable page). The hotkey is pressed with xdotool, speech played
+// into the virtual microphone and the scripted model transcribes "Hello world.".
+#include "AppProcess.h"
+#include "TestSupport.h"
+#include "TextTarget.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+using Toolkit = TextTarget::Toolkit;
+
+const QString phrase = QStringLiteral("Hello world.");
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    QDeadlineTimer deadline(20000);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The texts of the app's stored history, newest first.
+QStringList storedHistory(const QString& settingsFile)
+{
+    QFile file(settingsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject entry =
+        QJsonDocument::fromJson(file.readAll()).object().value("parlova.transcriptionHistory").toObject();
+    const QByteArray json = QByteArray::fromBase64(entry.value("data").toString().toLatin1());
+    QStringList texts;
+    for (const QJsonValue& item : QJsonDocument::fromJson(json).array())
+        texts << item.toObject().value("text").toString();
+    return texts;
+}
+} // namespace
+
+class TestDictationTargets : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_speech;
+    // One app per streaming setting, kept for the rows that share it.
+    std::unique_ptr<AppProcess> m_app;
+    bool m_appRealtime = false;
+
+    AppProcess* app(bool realtime)
+    {
+        if (m_app && m_app->isRunning() && m_appRealtime == realtime)
+            return m_app.get();
+        stopApp();
+        auto app = std::make_unique<AppProcess>();
+        app->setSetting("parlova.hasCompletedOnboarding", true);
+        app->setSetting("parlova.recordingMode", "Hold to Talk");
+        app->setSetting("parlova.enableRealtimeStreaming", realtime);
+        // The default preset, Medium, runs the engine's "small" model.
+        if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
+            return nullptr;
+        if (app->waitForLine("[HotkeyManager] Registered hotkey: ") < 0
+            || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
+            qWarning().noquote() << app->lines().join('\n') << app->errors();
+            return nullptr;
+        }
+        m_app = std::move(app);
+        m_appRealtime = realtime;
+        return m_app.get();
+    }
+
+    void stopApp()
+    {
+        if (m_app)
+            QVERIFY2(m_app->terminate(), qPrintable(m_app->lines().join('\n')));
+        m_app.reset();
+    }
+
+    // Holds the hotkey for the whole speech: the app records it in batch or realtime mode.
+    void speak(AppProcess* parlova, qsizetype from, bool realtime, const std::function<void()>& whileSpeaking = {})
+    {
+        QVERIFY(run("xdotool", {"keydown", "alt+space"}));
+        QVERIFY2(parlova->waitForLine(realtime ? "[Dictation] Started recording with realtime streaming"
+                                               : "[Dictation] Started recording in batch mode",
+                                      from) >= 0,
+                 qPrintable(parlova->lines().mid(from).join('\n')));
+        QProcess player;
+        player.start("paplay", {m_speech});
+        if (whileSpeaking)
+            whileSpeaking();
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        QVERIFY(run("xdotool", {"keyup", "alt+space"}));
+        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_speech = m_dir.filePath("speech.wav");
+        QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+    }
+
+    void cleanupTestCase() { stopApp(); }
+
+    void cleanup()
+    {
+        run("xdotool", {"keyup", "alt", "space"});
+        if (QTest::currentTestFailed() && m_app) {
+            qWarning().noquote() << m_app->lines().join('\n');
+            m_app.reset();
+        }
+    }
+
+    // Editable text that reports a role outside the text roles: a GTK text view that calls itself a
+    // paragraph, as office suites' body text does, and a WebKitGTK rich editor.
+    void dictatesIntoEditableTextOfAnyRole_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("paragraph") << "--paragraph";
+        QTest::addRow("contenteditable page") << "--webkit";
+    }
+
+    void dictatesIntoEditableTextOfAnyRole()
+    {
+        QFETCH(QString, kind);
+        AppProcess* parlova = app(false);
+        QVERIFY(parlova);
+        const QString before = QStringLiteral("Note: ");
+        TextTarget target(Toolkit::gtk, {kind, "--text", before});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        speak(parlova, from, false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(target.waitForText(before + phrase), qPrintable(target.history().join(" | ")));
+        QTest::qWait(300);
+        QCOMPARE(target.text(), before + phrase);
+        QVERIFY(!target.history().contains(before + phrase + phrase));
+    }
+
+    // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
+    // applications do. The user has typed the start of a command; the dictation completes it and
+    // the user's Return runs it.
+    void dictatesIntoATerminal_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::addColumn<bool>("accessible");
+        for (bool realtime : {false, true}) {
+            const char* kind = realtime ? "realtime" : "batch";
+            QTest::addRow("%s", kind) << realtime << true;
+            QTest::addRow("%s, off the accessibility bus", kind) << realtime << false;
+        }
+    }
+
+    void dictatesIntoATerminal()
+    {
+        QFETCH(bool, realtime);
+        QFETCH(bool, accessible);
+        AppProcess* parlova = app(realtime);
+        QVERIFY(parlova);
+        QStringList arguments{"--terminal"};
+        if (!accessible)
+            arguments << "--window-class" << "gnome-terminal-server";
+        TextTarget terminal(Toolkit::gtk, arguments);
+        if (!accessible)
+            terminal.setEnvironmentVariable("NO_AT_BRIDGE", "1");
+        QVERIFY2(terminal.start(), qPrintable(terminal.errors()));
+        QVERIFY2(terminal.waitForText("$"), qPrintable(terminal.text()));
+        QVERIFY(run("xdotool", {"type", "echo user "}));
+        const QString typed = QStringLiteral("$ echo user");
+        QVERIFY2(terminal.waitForText(typed), qPrintable(terminal.text()));
+
+        const qsizetype kept = storedHistory(parlova->settingsFile()).size();
+        const qsizetype from = parlova->lines().size();
+        speak(parlova, from, realtime, [&] {
+            if (!realtime)
+                return;
+            // Streamed while the user speaks, after the user's characters.
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+            QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.text()));
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
+                 realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
+        // The user's characters stand, the dictation follows them once, and nothing else is there.
+        QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.history().join(" | ")));
+        QTest::qWait(200);
+        QCOMPARE(terminal.text(), typed + " Hello world.");
+        const QStringList history = storedHistory(parlova->settingsFile());
+        QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
+        QCOMPARE(history.value(0), QStringLiteral("Hello world."));
+
+        QVERIFY(run("xdotool", {"key", "Return"}));
+        QVERIFY2(terminal.waitForText(typed + " Hello world.\nuser Hello world.\n$"), qPrintable(terminal.text()));
+    }
+};
+
+QTEST_MAIN(TestDictationTargets)
+#include "tst_dictationtargets.moc"
