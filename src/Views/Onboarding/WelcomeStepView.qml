@@ -13,28 +13,28 @@ Item {
         id: content
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
 
         GradientSymbol {
             Layout.alignment: Qt.AlignHCenter
             name: "waveform.circle.fill"
-            size: 80
-            startColor: "#007aff"
-            endColor: "#af52de"
+            size: Theme.symbolHeroLarge
+            startColor: Theme.accent
+            endColor: Theme.purple
         }
         Text {
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             text: "Welcome to Parlova"
-            font.pixelSize: 26
+            font.pixelSize: Theme.largeTitle
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 40
             Layout.rightMargin: 40
-            spacing: 16
+            spacing: Theme.spacing16
             Repeater {
                 // The first title names the default hotkey, whatever the user has set since.
                 model: [

@@ -43,14 +43,14 @@ Item {
         function test_capture(data) {
             const field = createTemporaryObject(data.component, root)
             compare(label(field), "⌥Space")
-            verify(!Qt.colorEqual(background(field), "#007aff"))
+            verify(!Qt.colorEqual(background(field), Theme.accent))
 
             mouseClick(field)
             verify(field.isRecording)
             verify(testHotkeys.isPaused)
             compare(testKeyMonitor.monitorCount, 1)
             compare(label(field), data.placeholder)
-            verify(Qt.colorEqual(background(field), "#007aff"))
+            verify(Qt.colorEqual(background(field), Theme.accent))
 
             testKeyMonitor.flagsChanged(command | option)
             compare(label(field), "⌘⌥")
@@ -65,7 +65,7 @@ Item {
             compare(label(field), "⌘⌥B")
             verify(!testHotkeys.isPaused)
             compare(testKeyMonitor.monitorCount, 0)
-            verify(!Qt.colorEqual(background(field), "#007aff"))
+            verify(!Qt.colorEqual(background(field), Theme.accent))
         }
 
         // A modifier key going down on its own (key code 56, shift) ends the settings capture,

@@ -29,8 +29,8 @@ Item {
 
         function card(step, name) { return findChild(step, name) }
         function looksSelected(c) {
-            return findChild(c, "checkmark").visible && Qt.colorEqual(findChild(c, "cardBackground").color, "#007aff")
-                   && Qt.colorEqual(findChild(c, "cardTitle").color, "white")
+            return findChild(c, "checkmark").visible && Qt.colorEqual(findChild(c, "cardBackground").color, Theme.accent)
+                   && Qt.colorEqual(findChild(c, "cardTitle").color, Theme.textOnAccent)
         }
 
         function test_theDefaultModeIsSelected() {
