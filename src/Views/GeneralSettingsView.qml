@@ -100,7 +100,7 @@ ScrollView {
                 RowTitle { text: qsTr("Activation Hotkey") }
                 HotkeyRecorder { objectName: "hotkeyRecorder" }
             }
-            Caption { text: qsTr("Supports complex combos like ⌘⌥B") }
+            Caption { text: qsTr("Supports complex combos like Alt+Super+B") }
 
             RowLayout {
                 Layout.fillWidth: true

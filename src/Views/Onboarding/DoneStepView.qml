@@ -70,7 +70,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "icon in your menu bar"
+                    text: "icon in your system tray"
                     font.pixelSize: Theme.body
                     font.weight: Font.Medium
                     color: Theme.text

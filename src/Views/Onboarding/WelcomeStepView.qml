@@ -38,8 +38,8 @@ Item {
             Repeater {
                 // The first title names the default hotkey, whatever the user has set since.
                 model: [
-                    { icon: "keyboard", title: "Press \u2325Space to dictate anywhere", description: "Works in any app, any text field" },
-                    { icon: "lock.shield", title: "Runs on-device", description: "Your voice never leaves your Mac" },
+                    { icon: "keyboard", title: "Press Alt+Space to dictate anywhere", description: "Works in any app, any text field" },
+                    { icon: "lock.shield", title: "Runs on-device", description: "Your voice never leaves this computer" },
                     { icon: "bolt", title: "Lightning fast", description: "Powered by optimized Whisper models" }
                 ]
                 FeatureRow {

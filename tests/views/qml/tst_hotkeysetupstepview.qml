@@ -39,7 +39,7 @@ Item {
             verify(!looksSelected(card(step, "toggleCard")))
             compare(findChild(card(step, "holdToTalkCard"), "cardTitle").text, "Hold to Talk")
             compare(findChild(card(step, "toggleCard"), "cardDescription").text, "Press to start, press again to stop")
-            compare(findChild(findChild(step, "onboardingHotkeyRecorder"), "label").text, "⌥Space")
+            compare(findChild(findChild(step, "onboardingHotkeyRecorder"), "label").text, "Alt+Space")
         }
 
         function test_clickingACardStoresItsMode() {
@@ -70,7 +70,7 @@ Item {
             mouseClick(field)
             verify(testHotkeys.isPaused)
             testKeyMonitor.flagsChanged(0x20000)
-            compare(findChild(field, "label").text, "⇧")
+            compare(findChild(field, "label").text, "Shift")
 
             step.destroy()
             wait(0)
