@@ -2,17 +2,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 class Appearance;
 
-// The desktop's appearance for the views (the Theme singleton binds to it). The desktop's
+// The desktop's appearance for the views: the Theme singleton binds to it. The desktop's
 // appearance is made with the first instance and followed while the app runs.
-// QML: DesktopAppearance.dark. Main thread only.
+// QML: import Parlova.Desktop; DesktopAppearance.dark (one instance per engine). Main thread only.
 class DesktopAppearance : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
 
 public:
