@@ -33,7 +33,7 @@ class AppState : public QObject {
     Q_PROPERTY(QString transcriptionState READ transcriptionStateName NOTIFY transcriptionStateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY transcriptionStateChanged)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY transcriptionStateChanged)
-    // The current hotkey's display text (e.g. ⌥Space), as HotkeyManager::shared() holds it.
+    // The current hotkey's display text (e.g. Alt+Space), as HotkeyManager::shared() holds it.
     Q_PROPERTY(QString hotkey READ hotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(QString partialTranscript READ partialTranscript WRITE setPartialTranscript NOTIFY
                    partialTranscriptChanged)

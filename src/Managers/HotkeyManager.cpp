@@ -6,6 +6,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QVariant>
+#include <QStringList>
 
 #include <limits>
 #include <optional>
@@ -16,17 +17,18 @@ const QString kHotkeyModifiers = QStringLiteral("ParlovaHotkeyModifiers");
 
 HotkeyManager* installedShared = nullptr;
 
-// Carbon masks and the event modifier flags they stand for, in display order.
+// Carbon masks and the event modifier flags they stand for, with the names Linux keyboards and
+// desktops give them, in the order the desktops' shortcut settings show them.
 struct Modifier {
     quint32 carbon;
     quint32 eventFlag;
-    const char16_t* symbol;
+    const char16_t* name;
 };
 constexpr Modifier modifiers[] = {
-    {0x100, 0x100000, u"⌘"},   // command
-    {0x1000, 0x40000, u"⌃"},   // control
-    {0x800, 0x80000, u"⌥"},    // option
-    {0x200, 0x20000, u"⇧"},    // shift
+    {0x1000, 0x40000, u"Ctrl"},    // control
+    {0x800, 0x80000, u"Alt"},      // option
+    {0x200, 0x20000, u"Shift"},    // shift
+    {0x100, 0x100000, u"Super"},   // command
 };
 
 // The bits a stored modifier mask may hold: command, shift, option and control.
@@ -248,25 +250,30 @@ void HotkeyManager::handleHotkeyRelease()
 QString HotkeyManager::string(quint32 keyCode, quint32 modifiers)
 {
     const bool carbonMask = modifiers <= 10000;
-    QString text;
+    QStringList parts;
     for (const Modifier& modifier : ::modifiers) {
         if (modifiers & (carbonMask ? modifier.carbon : modifier.eventFlag))
-            text += QString::fromUtf16(modifier.symbol);
+            parts.append(QString::fromUtf16(modifier.name));
     }
-    if (keyCode == 0)
-        return text;
-    switch (keyCode) {
-    case 36:
-        return text + QStringLiteral("Return");
-    case 48:
-        return text + QStringLiteral("Tab");
-    case 49:
-        return text + QStringLiteral("Space");
-    case 53:
-        return text + QStringLiteral("Esc");
-    default:
-        return text + keyString(keyCode);
+    if (keyCode != 0) {
+        switch (keyCode) {
+        case 36:
+            parts.append(QStringLiteral("Return"));
+            break;
+        case 48:
+            parts.append(QStringLiteral("Tab"));
+            break;
+        case 49:
+            parts.append(QStringLiteral("Space"));
+            break;
+        case 53:
+            parts.append(QStringLiteral("Esc"));
+            break;
+        default:
+            parts.append(keyString(keyCode));
+        }
     }
+    return parts.join(QLatin1Char('+'));
 }
 
 quint32 HotkeyManager::nsEventToCarbonModifiers(quint32 flags)

@@ -70,8 +70,10 @@ public:
     // The backend, for the text-insertion side (see GlobalHotkey::releaseKeyboardGrab).
     GlobalHotkey& backend() const { return *m_backend; }
 
-    // Display text of a combination, e.g. ⌥Space. Modifiers up to 10000 are a Carbon mask,
-    // larger values the modifier flags of a keyboard event.
+    // Display text of a combination the way Linux desktops write it, e.g. "Alt+Space" or
+    // "Ctrl+Shift+K": the modifiers in the order Ctrl, Alt, Shift, Super, then the key, joined by
+    // "+"; key code 0 gives the modifiers alone. Modifiers up to 10000 are a Carbon mask, larger
+    // values the modifier flags of a keyboard event.
     static QString string(quint32 keyCode, quint32 modifiers);
     // The Carbon mask of a keyboard event's modifier flags.
     static quint32 nsEventToCarbonModifiers(quint32 flags);

@@ -8,6 +8,7 @@
 #include "Linux/LinuxSoundPlayer.h"
 #include "Linux/LinuxUserNotifier.h"
 #include "Linux/PackageManagedUpdater.h"
+#include "Linux/PortalAppearance.h"
 #include "Linux/LinuxProcessInfo.h"
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxSystemSettings.h"
@@ -112,4 +113,9 @@ std::unique_ptr<SystemSettings> createSystemSettings()
 std::unique_ptr<LoginItem> createLoginItem()
 {
     return std::make_unique<XdgAutostartLoginItem>();
+}
+
+std::unique_ptr<Appearance> createAppearance()
+{
+    return std::make_unique<PortalAppearance>();
 }

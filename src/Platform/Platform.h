@@ -6,6 +6,7 @@
 // Each facility has an interface beside this file, a backend under Linux/ and a fake under Fake/.
 
 class Accessibility;
+class Appearance;
 class AudioSource;
 class DefaultSourceProvider;
 class GlobalHotkey;
@@ -62,6 +63,9 @@ std::unique_ptr<Pasteboard> createPasteboard();
 std::unique_ptr<SoftwareUpdater> createSoftwareUpdater();
 // The desktop's settings application, for the privacy pages.
 std::unique_ptr<SystemSettings> createSystemSettings();
+
+// The desktop's light or dark appearance (the freedesktop portal's setting).
+std::unique_ptr<Appearance> createAppearance();
 
 // The app as a login item of the desktop session (an XDG autostart entry).
 std::unique_ptr<LoginItem> createLoginItem();

@@ -31,31 +31,31 @@ Rectangle {
         return Math.trunc(Math.min(1, Math.max(0, fraction)) * 100)
     }
 
-    readonly property color accentColor: "#007aff"
-    readonly property color secondaryText: "#6e6e73"
-    readonly property color destructiveColor: "#ff3b30"
+    readonly property color accentColor: Theme.accent
+    readonly property color secondaryText: Theme.secondaryText
+    readonly property color destructiveColor: Theme.destructive
 
     // A small push button: filled with the accent colour when prominent, else outlined.
     component ActionButton: AbstractButton {
         id: button
         property bool prominent: false
-        property color textColor: prominent ? "#ffffff" : "#1d1d1f"
+        property color textColor: prominent ? Theme.textOnAccent : Theme.text
 
         implicitWidth: label.implicitWidth + 16
         implicitHeight: label.implicitHeight + 6
         hoverEnabled: true
 
         background: Rectangle {
-            radius: 5
-            color: button.prominent ? (button.pressed ? "#0062cc" : row.accentColor)
-                                    : (button.pressed ? Qt.rgba(0, 0, 0, 0.08) : "#ffffff")
+            radius: Theme.radiusButton
+            color: button.prominent ? (button.pressed ? Theme.accentPressed : row.accentColor)
+                                    : (button.pressed ? Theme.overlay(0.08) : Theme.controlBackground)
             border.width: button.prominent ? 0 : 1
-            border.color: Qt.rgba(0, 0, 0, 0.18)
+            border.color: Theme.overlay(0.18)
         }
         contentItem: Text {
             id: label
             text: button.text
-            font.pixelSize: 11
+            font.pixelSize: Theme.caption
             color: button.textColor
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -69,11 +69,11 @@ Rectangle {
         property int value
         property color filledColor
 
-        spacing: 2
+        spacing: Theme.spacing2
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: rating.title
-            font.pixelSize: 10
+            font.pixelSize: Theme.caption2
             color: row.secondaryText
         }
         Repeater {
@@ -84,8 +84,8 @@ Rectangle {
                 objectName: filled ? "filledStar" : "emptyStar"
                 anchors.verticalCenter: parent.verticalCenter
                 name: filled ? "star.fill" : "star"
-                size: 8
-                color: filled ? rating.filledColor : Qt.rgba(0.431, 0.431, 0.451, 0.3)
+                size: Theme.symbolTiny
+                color: filled ? rating.filledColor : Theme.tint(Theme.secondaryFill, 0.3)
             }
         }
     }
@@ -101,18 +101,18 @@ Rectangle {
         implicitWidth: capsuleLabel.implicitWidth + 2 * horizontalPadding
         implicitHeight: capsuleLabel.implicitHeight + 2 * verticalPadding
         radius: height / 2
-        color: Qt.rgba(tint.r, tint.g, tint.b, 0.2)
+        color: Theme.tint(tint, 0.2)
         Text {
             id: capsuleLabel
             anchors.centerIn: parent
-            font.pixelSize: 10
+            font.pixelSize: Theme.caption2
             color: capsule.tint
         }
     }
 
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 16
-    color: isSelected ? Qt.rgba(0, 0.478, 1, 0.1) : "transparent"
+    color: isSelected ? Theme.tint(Theme.accent, 0.1) : "transparent"
 
     RowLayout {
         id: content
@@ -121,21 +121,21 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.topMargin: 8
         anchors.bottomMargin: 8
-        spacing: 12
+        spacing: Theme.spacing12
 
         ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
-            spacing: 4
+            spacing: Theme.spacing4
 
             Row {
-                spacing: 8
+                spacing: Theme.spacing8
                 Text {
                     objectName: "displayName"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.model.displayName
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.body
                     font.weight: Font.Medium
-                    color: "#1d1d1f"
+                    color: Theme.text
                 }
                 Capsule {
                     objectName: "badge"
@@ -151,7 +151,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.model.englishOnly
                     text: "EN"
-                    tint: "#007aff"
+                    tint: Theme.accent
                     horizontalPadding: 4
                     verticalPadding: 1
                 }
@@ -160,18 +160,18 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.isSelected
                     name: "checkmark.circle.fill"
-                    size: 11
-                    color: "#34c759"
+                    size: Theme.caption
+                    color: Theme.success
                 }
             }
 
             Row {
-                spacing: 12
+                spacing: Theme.spacing12
                 Text {
                     objectName: "fileSize"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.model.fileSizeFormatted
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.caption
                     color: row.secondaryText
                 }
                 Rating {
@@ -179,14 +179,14 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     title: "Accuracy:"
                     value: row.model.accuracyStars
-                    filledColor: "#ffcc00"
+                    filledColor: Theme.yellow
                 }
                 Rating {
                     objectName: "speedRating"
                     anchors.verticalCenter: parent.verticalCenter
                     title: "Speed:"
                     value: row.model.speedStars
-                    filledColor: "#34c759"
+                    filledColor: Theme.success
                 }
             }
 
@@ -227,7 +227,7 @@ Rectangle {
                 Row {
                     objectName: "progress"
                     visible: row.modelState === "downloading"
-                    spacing: 8
+                    spacing: Theme.spacing8
                     ProgressBar {
                         objectName: "progressBar"
                         anchors.verticalCenter: parent.verticalCenter
@@ -237,13 +237,14 @@ Rectangle {
                         value: Number.isFinite(row.progress) ? row.progress : 0
                         palette.dark: row.accentColor
                         palette.highlight: row.accentColor
+                        palette.midlight: Theme.dark ? Theme.switchTrack : undefined
                     }
                     Text {
                         objectName: "percentText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.percent(row.progress) + "%"
-                        font.pixelSize: 11
-                        color: "#1d1d1f"
+                        font.pixelSize: Theme.caption
+                        color: Theme.text
                     }
                 }
 
@@ -258,7 +259,7 @@ Rectangle {
                 Row {
                     objectName: "downloadedActions"
                     visible: row.modelState === "downloaded"
-                    spacing: 8
+                    spacing: Theme.spacing8
                     ActionButton {
                         objectName: "selectButton"
                         anchors.verticalCenter: parent.verticalCenter
@@ -270,7 +271,7 @@ Rectangle {
                         objectName: "deleteButton"
                         anchors.verticalCenter: parent.verticalCenter
                         symbol: "trash"
-                        symbolSize: 14
+                        symbolSize: Theme.symbolSmall
                         symbolColor: row.destructiveColor
                         Accessible.name: "Delete"
                         onClicked: row.whisperManager.deleteModel(row.model.id)

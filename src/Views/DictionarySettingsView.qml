@@ -13,8 +13,8 @@ Item {
     property alias newWord: wordField.text
 
     readonly property var words: appState.customDictionary
-    readonly property color secondaryText: "#6e6e73"
-    readonly property color tertiaryText: "#aeaeb2"
+    readonly property color secondaryText: Theme.secondaryText
+    readonly property color tertiaryText: Theme.tertiaryText
 
     readonly property string typedWord: DictionaryWords.trimmed(newWord)
     // Why the typed word cannot be added; empty when it can (or when it is a duplicate, which
@@ -67,32 +67,37 @@ Item {
             GroupedFormSection {
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 12
+                    spacing: Theme.spacing12
 
                     RowLayout {
-                        spacing: 8
+                        spacing: Theme.spacing8
                         Symbol {
                             name: "plus.circle.fill"
-                            size: 17
-                            color: "#34c759"
+                            size: Theme.title2
+                            color: Theme.success
                         }
                         Text {
                             text: "Add New Word"
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.headline
                             font.bold: true
-                            color: "#1d1d1f"
+                            color: Theme.text
                         }
                     }
 
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: Theme.spacing8
                         TextField {
                             id: wordField
                             objectName: "wordField"
                             Layout.fillWidth: true
                             placeholderText: "Type a word (e.g., OpenAI, GPT-4, Anthropic)"
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.body
+                            // The stock field: dark colours in the dark appearance, the style's own in light.
+                            palette.base: Theme.dark ? Theme.fieldBackground : undefined
+                            palette.text: Theme.dark ? Theme.text : undefined
+                            Binding on placeholderTextColor { when: Theme.dark; value: Theme.tertiaryText }
+                            palette.mid: Theme.dark ? Theme.border : undefined
                             onAccepted: view.addWord()
                         }
                         BorderedButton {
@@ -118,7 +123,7 @@ Item {
                         Layout.fillWidth: true
                         text: "Words you add help Whisper recognize brand names, technical terms, and proper nouns."
                         wrapMode: Text.Wrap
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.caption
                         color: view.secondaryText
                     }
                 }
@@ -127,7 +132,7 @@ Item {
             GroupedFormSection {
                 title: "Quick Add"
                 Row {
-                    spacing: 8
+                    spacing: Theme.spacing8
                     Repeater {
                         model: DictionaryWords.quickAddWords
                         BorderedButton {
@@ -153,23 +158,23 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 20
                     Layout.bottomMargin: 20
-                    spacing: 8
+                    spacing: Theme.spacing8
                     Symbol {
                         Layout.alignment: Qt.AlignHCenter
                         name: "character.book.closed"
-                        size: 26
+                        size: Theme.symbolEmptyState
                         color: view.tertiaryText
                     }
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "No custom words yet"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.body
                         color: view.secondaryText
                     }
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Add words above to improve recognition"
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.caption
                         color: view.tertiaryText
                     }
                 }
@@ -185,16 +190,16 @@ Item {
                             Layout.fillWidth: true
                             text: modelData
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.body
                             font.weight: Font.Medium
-                            color: "#1d1d1f"
+                            color: Theme.text
                             elide: Text.ElideRight
                         }
                         SymbolButton {
                             objectName: "removeButton"
                             symbol: "trash"
-                            symbolSize: 11
-                            symbolColor: "#ff3b30"
+                            symbolSize: Theme.caption
+                            symbolColor: Theme.destructive
                             onClicked: view.removeWord(modelData)
                         }
                     }

@@ -16,9 +16,9 @@ Rectangle {
 
     // Each preset's engine model (its id is the catalog id the row shows and acts on), trait and colour.
     readonly property var presets: ({
-        "Small": { modelType: "base", trait: "Fast", color: "#34c759" },
-        "Medium": { modelType: "small", trait: "Balanced", color: "#ff9500" },
-        "Large": { modelType: "medium", trait: "Accurate", color: "#af52de" }
+        "Small": { modelType: "base", trait: "Fast", color: Theme.success },
+        "Medium": { modelType: "small", trait: "Balanced", color: Theme.warning },
+        "Large": { modelType: "medium", trait: "Accurate", color: Theme.purple }
     })
     readonly property string modelType: presets[model].modelType
     readonly property string traitText: presets[model].trait
@@ -36,12 +36,12 @@ Rectangle {
         return Math.trunc(Math.min(1, Math.max(0, fraction)) * 100)
     }
 
-    readonly property color accentColor: "#007aff"
+    readonly property color accentColor: Theme.accent
 
     implicitWidth: content.implicitWidth + 20
     implicitHeight: content.implicitHeight + 16
-    radius: 6
-    color: isSelected ? Qt.rgba(0, 0.478, 1, 0.1) : "transparent"
+    radius: Theme.radiusControl
+    color: isSelected ? Theme.tint(Theme.accent, 0.1) : "transparent"
 
     RowLayout {
         id: content
@@ -50,7 +50,7 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.topMargin: 8
         anchors.bottomMargin: 8
-        spacing: 8
+        spacing: Theme.spacing8
 
         AbstractButton {
             id: nameArea
@@ -58,28 +58,28 @@ Rectangle {
             Layout.alignment: Qt.AlignVCenter
             onClicked: row.action()
             contentItem: Column {
-                spacing: 2
+                spacing: Theme.spacing2
                 Row {
-                    spacing: 6
+                    spacing: Theme.spacing6
                     Text {
                         objectName: "presetName"
                         text: row.model
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.body
                         font.weight: Font.Medium
-                        color: "#1d1d1f"
+                        color: Theme.text
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: traitLabel.implicitWidth + 12
                         height: traitLabel.implicitHeight + 4
                         radius: height / 2
-                        color: Qt.rgba(row.traitColor.r, row.traitColor.g, row.traitColor.b, 0.2)
+                        color: Theme.tint(row.traitColor, 0.2)
                         Text {
                             id: traitLabel
                             objectName: "traitBadge"
                             anchors.centerIn: parent
                             text: row.traitText
-                            font.pixelSize: 10
+                            font.pixelSize: Theme.caption2
                             color: row.traitColor
                         }
                     }
@@ -87,8 +87,8 @@ Rectangle {
                 Text {
                     objectName: "presetLine"
                     text: "Preset: " + row.traitText
-                    font.pixelSize: 10
-                    color: "#6e6e73"
+                    font.pixelSize: Theme.caption2
+                    color: Theme.secondaryText
                 }
                 Text {
                     objectName: "failureReason"
@@ -107,13 +107,13 @@ Rectangle {
         Row {
             objectName: "stateControl"
             Layout.alignment: Qt.AlignVCenter
-            spacing: 8
+            spacing: Theme.spacing8
 
             Symbol {
                 objectName: "selectedMark"
                 anchors.verticalCenter: parent.verticalCenter
                 name: "checkmark"
-                size: 14
+                size: Theme.symbolSmall
                 color: row.accentColor
                 visible: opacity > 0
                 opacity: row.isSelected ? 1 : 0
@@ -126,7 +126,7 @@ Rectangle {
                 objectName: "progress"
                 visible: row.modelState === "downloading"
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: Theme.spacing4
                 ProgressBar {
                     objectName: "progressBar"
                     anchors.verticalCenter: parent.verticalCenter
@@ -134,14 +134,15 @@ Rectangle {
                     from: 0
                     to: 1
                     value: row.percent(row.progress) / 100
-                    palette.highlight: "#007aff"
+                    palette.highlight: Theme.accent
+                    palette.midlight: Theme.dark ? Theme.switchTrack : undefined
                 }
                 Text {
                     objectName: "percentText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.percent(row.progress) + "%"
-                    font.pixelSize: 10
-                    color: "#6e6e73"
+                    font.pixelSize: Theme.caption2
+                    color: Theme.secondaryText
                 }
             }
 
@@ -149,7 +150,7 @@ Rectangle {
                 objectName: "retryButton"
                 visible: row.modelState === "failed"
                 symbol: "exclamationmark.triangle"
-                symbolColor: "#ff9500"
+                symbolColor: Theme.warning
                 helpText: "Retry download"
                 onClicked: row.whisperManager.downloadModel(row.modelType)
             }
@@ -158,7 +159,7 @@ Rectangle {
                 objectName: "downloadButton"
                 visible: row.modelState === "notDownloaded"
                 symbol: "arrow.down.circle"
-                symbolColor: "#007aff"
+                symbolColor: Theme.accent
                 helpText: "Download model"
                 onClicked: row.whisperManager.downloadModel(row.modelType)
             }
@@ -167,8 +168,8 @@ Rectangle {
                 objectName: "deleteButton"
                 visible: row.modelState === "downloaded"
                 symbol: "trash"
-                symbolSize: 12
-                symbolColor: Qt.rgba(1, 0.231, 0.188, 0.8)
+                symbolSize: Theme.callout
+                symbolColor: Theme.tint(Theme.destructive, 0.8)
                 helpText: "Delete model"
                 onClicked: row.whisperManager.deleteModel(row.modelType)
             }

@@ -64,16 +64,16 @@ ScrollView {
 
     component RowTitle: Text {
         Layout.fillWidth: true
-        font.pixelSize: 13
-        color: "#1d1d1f"
+        font.pixelSize: Theme.body
+        color: Theme.text
         elide: Text.ElideRight
     }
 
     component Caption: Text {
         Layout.fillWidth: true
         Layout.topMargin: -6
-        font.pixelSize: 11
-        color: "#6e6e73"
+        font.pixelSize: Theme.caption
+        color: Theme.secondaryText
         wrapMode: Text.WordWrap
     }
 
@@ -103,16 +103,16 @@ ScrollView {
                 y: (control.height - height) / 2
                 implicitWidth: 34
                 implicitHeight: 20
-                radius: 10
-                color: control.checked ? "#007aff" : "#d1d1d6"
+                radius: Theme.radiusLarge
+                color: control.checked ? Theme.accent : Theme.switchTrack
 
                 Rectangle {
                     x: control.checked ? parent.width - width - 2 : 2
                     y: 2
                     width: 16
                     height: 16
-                    radius: 8
-                    color: "#ffffff"
+                    radius: Theme.radiusBox
+                    color: Theme.switchKnob
                     Behavior on x { NumberAnimation { duration: 100 } }
                 }
             }
@@ -123,7 +123,7 @@ ScrollView {
         id: form
         x: 20
         width: view.availableWidth - 40
-        spacing: 16
+        spacing: Theme.spacing16
 
         Item { implicitHeight: 4 }
 
@@ -135,7 +135,7 @@ ScrollView {
                 RowTitle { text: qsTr("Activation Hotkey") }
                 HotkeyRecorder { objectName: "hotkeyRecorder" }
             }
-            Caption { text: qsTr("Supports complex combos like ⌘⌥B") }
+            Caption { text: qsTr("Supports complex combos like Alt+Super+B") }
 
             RowLayout {
                 Layout.fillWidth: true
@@ -161,15 +161,15 @@ ScrollView {
                             onClicked: view.appState.recordingMode = modelData
 
                             background: Rectangle {
-                                radius: 5
-                                color: segment.selected ? "#007aff" : segment.pressed ? "#e5e5ea" : "#ffffff"
+                                radius: Theme.radiusButton
+                                color: segment.selected ? Theme.accent : segment.pressed ? Theme.controlPressed : Theme.controlBackground
                                 border.width: 1
-                                border.color: segment.selected ? "#007aff" : Qt.rgba(0, 0, 0, 0.15)
+                                border.color: segment.selected ? Theme.accent : Theme.border
                             }
                             contentItem: Text {
                                 text: segment.text
-                                font.pixelSize: 12
-                                color: segment.selected ? "#ffffff" : "#1d1d1f"
+                                font.pixelSize: Theme.callout
+                                color: segment.selected ? Theme.textOnAccent : Theme.text
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
                             }
@@ -201,7 +201,16 @@ ScrollView {
                     }
 
                     Layout.preferredWidth: 240
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.body
+                    // The stock picker and its menu: dark colours in the dark appearance, the style's own in light.
+                    palette.button: Theme.dark ? Theme.controlBackground : undefined
+                    palette.buttonText: Theme.dark ? Theme.text : undefined
+                    palette.mid: Theme.dark ? Theme.controlPressed : undefined
+                    palette.dark: Theme.dark ? Theme.text : undefined
+                    palette.window: Theme.dark ? Theme.menuBackground : undefined
+                    palette.light: Theme.dark ? Theme.menuBackground : undefined
+                    palette.midlight: Theme.dark ? Theme.controlPressed : undefined
+                    palette.text: Theme.dark ? Theme.text : undefined
                     model: rows
                     textRole: "label"
                     valueRole: "value"

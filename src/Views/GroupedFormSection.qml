@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Parlova
 
 // One section of a grouped settings form: an optional header over a rounded box that holds the
 // section's rows, one under the other.
@@ -10,25 +11,25 @@ ColumnLayout {
     default property alias rows: rowColumn.data
 
     Layout.fillWidth: true
-    spacing: 6
+    spacing: Theme.spacing6
 
     Text {
         objectName: "sectionTitle"
         visible: section.title.length > 0
         Layout.leftMargin: 4
         text: section.title
-        font.pixelSize: 11
+        font.pixelSize: Theme.caption
         font.weight: Font.DemiBold
-        color: "#6e6e73"
+        color: Theme.secondaryText
     }
 
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: rowColumn.implicitHeight + 2 * rowColumn.anchors.margins
-        radius: 8
-        color: "#ffffff"
+        radius: Theme.radiusBox
+        color: Theme.groupedBackground
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.08)
+        border.color: Theme.overlay(0.08)
 
         ColumnLayout {
             id: rowColumn

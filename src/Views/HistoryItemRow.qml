@@ -21,8 +21,8 @@ Rectangle {
     }
 
     implicitHeight: content.implicitHeight + 2 * content.anchors.margins
-    radius: 8
-    color: Qt.rgba(0, 0, 0, 0.05)
+    radius: Theme.radiusBox
+    color: Theme.overlay(0.05)
     clip: true
 
     Component {
@@ -41,20 +41,20 @@ Rectangle {
         id: content
         anchors.fill: parent
         anchors.margins: 12
-        spacing: 12
+        spacing: Theme.spacing12
 
         ColumnLayout {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacing4
 
             Text {
                 objectName: "itemText"
                 Layout.fillWidth: true
                 text: row.item.text
                 textFormat: Text.PlainText
-                font.pixelSize: 13
-                color: "#1d1d1f"
+                font.pixelSize: Theme.body
+                color: Theme.text
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
@@ -62,8 +62,8 @@ Rectangle {
             Text {
                 objectName: "itemTime"
                 text: row.item.formattedTime
-                font.pixelSize: 10
-                color: "#aeaeb2"
+                font.pixelSize: Theme.caption2
+                color: Theme.tertiaryText
             }
         }
 
@@ -81,8 +81,8 @@ Rectangle {
                     objectName: "copySymbol"
                     anchors.centerIn: parent
                     name: "doc.on.doc"
-                    size: 11
-                    color: "#6e6e73"
+                    size: Theme.caption
+                    color: Theme.secondaryText
                     opacity: row.copied ? 0 : 1
                     Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                 }
@@ -90,8 +90,8 @@ Rectangle {
                     objectName: "checkmarkSymbol"
                     anchors.centerIn: parent
                     name: "checkmark"
-                    size: 11
-                    color: "#34c759"
+                    size: Theme.caption
+                    color: Theme.success
                     opacity: row.copied ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                 }

@@ -49,26 +49,26 @@ Item {
         objectName: "emptyState"
         visible: view.isEmpty
         anchors.centerIn: parent
-        spacing: 12
+        spacing: Theme.spacing12
 
         Symbol {
             Layout.alignment: Qt.AlignHCenter
             name: "clock.arrow.circlepath"
-            size: 40
-            color: "#aeaeb2"
+            size: Theme.symbolEmptyStateLarge
+            color: Theme.tertiaryText
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "No transcriptions yet"
-            font.pixelSize: 13
+            font.pixelSize: Theme.headline
             font.bold: true
-            color: "#6e6e73"
+            color: Theme.secondaryText
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Your transcription history will appear here"
-            font.pixelSize: 11
-            color: "#aeaeb2"
+            font.pixelSize: Theme.caption
+            color: Theme.tertiaryText
         }
     }
 
@@ -83,9 +83,9 @@ Item {
             Layout.margins: 16
             Text {
                 text: "History"
-                font.pixelSize: 13
+                font.pixelSize: Theme.headline
                 font.bold: true
-                color: "#1d1d1f"
+                color: Theme.text
             }
             Item { Layout.fillWidth: true }
             AbstractButton {
@@ -98,13 +98,13 @@ Item {
                 contentItem: Text {
                     id: clearLabel
                     text: clearButton.text
-                    font.pixelSize: 11
-                    color: clearButton.pressed ? "#c4302b" : "#ff3b30"
+                    font.pixelSize: Theme.caption
+                    color: clearButton.pressed ? Theme.destructivePressed : Theme.destructive
                 }
             }
         }
 
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.1) }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
 
         ListView {
             id: rows
@@ -112,7 +112,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 8
+            spacing: Theme.spacing8
             topMargin: 16
             bottomMargin: 16
             boundsBehavior: Flickable.StopAtBounds

@@ -8,7 +8,7 @@ AbstractButton {
     id: recorder
     objectName: "hotkeyRecorder"
 
-    readonly property color accentColor: "#007aff"
+    readonly property color accentColor: Theme.accent
     readonly property alias isRecording: capture.isRecording
 
     leftPadding: 12
@@ -32,7 +32,7 @@ AbstractButton {
         Row {
             id: label
             anchors.centerIn: parent
-            spacing: 8
+            spacing: Theme.spacing8
 
             Symbol {
                 id: pulsing
@@ -40,8 +40,8 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: capture.isRecording
                 name: "recordingtape"
-                size: 13
-                color: "white"
+                size: Theme.body
+                color: Theme.textOnAccent
                 SequentialAnimation on opacity {
                     running: capture.isRecording
                     loops: Animation.Infinite
@@ -58,17 +58,17 @@ AbstractButton {
                       ? (capture.tempDisplayString !== "" ? capture.tempDisplayString : "Press keys...")
                       : capture.displayString
                 textFormat: Text.PlainText
-                font.pixelSize: 13
-                color: capture.isRecording ? "white" : "#1d1d1f"
+                font.pixelSize: Theme.body
+                color: capture.isRecording ? Theme.textOnAccent : Theme.text
             }
         }
     }
 
     background: Rectangle {
         objectName: "background"
-        radius: 6
-        color: capture.isRecording ? recorder.accentColor : Qt.rgba(0.557, 0.557, 0.576, 0.1)
+        radius: Theme.radiusControl
+        color: capture.isRecording ? recorder.accentColor : Theme.tint(Theme.gray, 0.1)
         border.width: 1
-        border.color: capture.isRecording ? recorder.accentColor : Qt.rgba(0.557, 0.557, 0.576, 0.3)
+        border.color: capture.isRecording ? recorder.accentColor : Theme.tint(Theme.gray, 0.3)
     }
 }

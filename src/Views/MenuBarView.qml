@@ -15,15 +15,15 @@ Rectangle {
     signal terminateRequested()
 
     readonly property var presetOrder: ["Small", "Medium", "Large"]
-    readonly property color secondaryText: "#6e6e73"
+    readonly property color secondaryText: Theme.secondaryText
 
     width: 280
     implicitWidth: 280
     implicitHeight: layout.implicitHeight
-    color: "#f5f5f7"
+    color: Theme.panelBackground
     border.width: 1
-    border.color: Qt.rgba(0, 0, 0, 0.15)
-    radius: 8
+    border.color: Theme.border
+    radius: Theme.radiusBox
 
     Timer {
         id: quitDelay
@@ -41,17 +41,17 @@ Rectangle {
         RowLayout {
             Layout.margins: 12
             ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacing2
                 Text {
                     text: "Parlova"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.headline
                     font.bold: true
-                    color: "#1d1d1f"
+                    color: Theme.text
                 }
                 Text {
                     objectName: "statusText"
                     text: panel.appState.statusText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.caption
                     color: panel.secondaryText
                 }
             }
@@ -59,40 +59,40 @@ Rectangle {
             Rectangle {
                 implicitWidth: hotkeyText.implicitWidth + 16
                 implicitHeight: hotkeyText.implicitHeight + 8
-                radius: 4
-                color: Qt.rgba(0, 0, 0, 0.06)
+                radius: Theme.radiusSmall
+                color: Theme.overlay(0.06)
                 Text {
                     id: hotkeyText
                     objectName: "hotkeyBadge"
                     anchors.centerIn: parent
                     text: panel.appState.hotkey !== undefined ? panel.appState.hotkey : ""
-                    font.pixelSize: 11
-                    color: "#1d1d1f"
+                    font.pixelSize: Theme.caption
+                    color: Theme.text
                 }
             }
         }
 
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.1) }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
 
         ColumnLayout {
             Layout.margins: 12
-            spacing: 12
+            spacing: Theme.spacing12
 
             // Status indicator: always offline, with the recording mode.
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacing8
                 Row {
-                    spacing: 4
+                    spacing: Theme.spacing4
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 6
                         height: 6
                         radius: 3
-                        color: "#34c759"
+                        color: Theme.success
                     }
                     Text {
                         text: "Offline"
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.caption2
                         color: panel.secondaryText
                     }
                 }
@@ -100,7 +100,7 @@ Rectangle {
                 Text {
                     objectName: "recordingMode"
                     text: panel.appState.recordingMode
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.caption2
                     color: panel.secondaryText
                 }
             }
@@ -108,10 +108,10 @@ Rectangle {
             // Model selector.
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing8
                 Text {
                     text: "Model"
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.caption
                     color: panel.secondaryText
                 }
                 Repeater {
@@ -129,7 +129,7 @@ Rectangle {
             }
         }
 
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.1) }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
 
         // Footer.
         RowLayout {

@@ -28,9 +28,9 @@ ScrollView {
         return path.length > 1 && path.endsWith("/") ? path.slice(0, -1) : path
     }
 
-    readonly property color primaryText: "#1d1d1f"
-    readonly property color secondaryText: "#6e6e73"
-    readonly property color separatorColor: Qt.rgba(0, 0, 0, 0.1)
+    readonly property color primaryText: Theme.text
+    readonly property color secondaryText: Theme.secondaryText
+    readonly property color separatorColor: Theme.separator
 
     component Divider: Rectangle {
         Layout.fillWidth: true
@@ -47,7 +47,7 @@ ScrollView {
 
     ColumnLayout {
         width: view.availableWidth
-        spacing: 16
+        spacing: Theme.spacing16
 
         // Presets.
         Rectangle {
@@ -57,26 +57,26 @@ ScrollView {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             implicitHeight: presets.implicitHeight + 24
-            radius: 10
-            color: Qt.rgba(0.431, 0.431, 0.451, 0.05)
+            radius: Theme.radiusLarge
+            color: Theme.tint(Theme.secondaryFill, 0.05)
 
             ColumnLayout {
                 id: presets
                 anchors.fill: parent
                 anchors.margins: 12
-                spacing: 12
+                spacing: Theme.spacing12
 
                 RowLayout {
                     Text {
                         text: "Quick Presets"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.headline
                         font.bold: true
                         color: view.primaryText
                     }
                     Item { Layout.fillWidth: true }
                     Text {
                         text: "Assign models to presets for quick switching"
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.caption
                         color: view.secondaryText
                     }
                 }
@@ -102,12 +102,12 @@ ScrollView {
         // The catalog.
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacing8
 
             Text {
                 Layout.leftMargin: 16
                 text: "All Models"
-                font.pixelSize: 13
+                font.pixelSize: Theme.headline
                 font.bold: true
                 color: view.primaryText
             }
@@ -115,18 +115,18 @@ ScrollView {
             RowLayout {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                spacing: 8
+                spacing: Theme.spacing8
                 Text {
                     text: "Category"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.callout
                     color: view.primaryText
                 }
                 Rectangle {
                     objectName: "categoryPicker"
                     Layout.fillWidth: true
                     implicitHeight: segments.implicitHeight + 4
-                    radius: 6
-                    color: Qt.rgba(0, 0, 0, 0.06)
+                    radius: Theme.radiusControl
+                    color: Theme.overlay(0.06)
                     Accessible.role: Accessible.PageTabList
                     Accessible.name: "Category"
 
@@ -134,7 +134,7 @@ ScrollView {
                         id: segments
                         anchors.fill: parent
                         anchors.margins: 2
-                        spacing: 2
+                        spacing: Theme.spacing2
                         Repeater {
                             model: ModelCatalogInfo.categories
                             AbstractButton {
@@ -151,15 +151,15 @@ ScrollView {
                                 Accessible.checked: selected
                                 onClicked: view.selectedCategory = modelData.rawValue
                                 background: Rectangle {
-                                    radius: 5
-                                    color: segment.selected ? "#ffffff" : "transparent"
+                                    radius: Theme.radiusButton
+                                    color: segment.selected ? Theme.controlBackground : "transparent"
                                     border.width: segment.selected ? 1 : 0
-                                    border.color: Qt.rgba(0, 0, 0, 0.12)
+                                    border.color: Theme.overlay(0.12)
                                 }
                                 contentItem: Text {
                                     id: segmentLabel
                                     text: segment.text
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.callout
                                     font.weight: segment.selected ? Font.Medium : Font.Normal
                                     color: view.primaryText
                                     horizontalAlignment: Text.AlignHCenter
@@ -178,7 +178,7 @@ ScrollView {
                 Layout.rightMargin: 16
                 text: ModelCatalogInfo.categoryDescription(view.selectedCategory)
                 wrapMode: Text.WordWrap
-                font.pixelSize: 11
+                font.pixelSize: Theme.caption
                 color: view.secondaryText
             }
 
@@ -216,12 +216,12 @@ ScrollView {
 
                             contentItem: RowLayout {
                                 id: labelRow
-                                spacing: 6
+                                spacing: Theme.spacing6
                                 Text {
                                     objectName: "disclosureIndicator"
                                     Layout.preferredWidth: 10
                                     text: "\u25B8"
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.callout
                                     color: view.secondaryText
                                     rotation: group.expanded ? 90 : 0
                                     horizontalAlignment: Text.AlignHCenter
@@ -229,7 +229,7 @@ ScrollView {
                                 Text {
                                     objectName: "groupName"
                                     text: group.modelData.displayName
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.headline
                                     font.bold: true
                                     color: view.primaryText
                                 }
@@ -237,7 +237,7 @@ ScrollView {
                                 Text {
                                     objectName: "groupCount"
                                     text: group.models.length + " models"
-                                    font.pixelSize: 11
+                                    font.pixelSize: Theme.caption
                                     color: view.secondaryText
                                 }
                             }
@@ -279,18 +279,18 @@ ScrollView {
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
             implicitHeight: footer.implicitHeight + 20
-            radius: 8
-            color: Qt.rgba(0.431, 0.431, 0.451, 0.1)
+            radius: Theme.radiusBox
+            color: Theme.tint(Theme.secondaryFill, 0.1)
 
             Row {
                 id: footer
                 anchors.centerIn: parent
-                spacing: 8
+                spacing: Theme.spacing8
                 Symbol {
                     id: folderIcon
                     anchors.verticalCenter: parent.verticalCenter
                     name: "folder"
-                    size: 13
+                    size: Theme.body
                     color: view.secondaryText
                 }
                 Text {
@@ -298,7 +298,7 @@ ScrollView {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, footer.parent.width - 20 - folderIcon.width - footer.spacing)
                     text: view.folderPath(view.appState.whisperManager.modelsDirectory)
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.caption2
                     color: view.secondaryText
                     maximumLineCount: 1
                     elide: Text.ElideMiddle

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Parlova
 
 // A borderless text button in the caption font.
 AbstractButton {
@@ -12,8 +13,8 @@ AbstractButton {
     contentItem: Text {
         id: label
         text: button.text
-        font.pixelSize: 11
-        color: button.pressed ? "#6e6e73" : button.hovered ? "#007aff" : "#1d1d1f"
+        font.pixelSize: Theme.caption
+        color: button.pressed ? Theme.secondaryText : button.hovered ? Theme.accent : Theme.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

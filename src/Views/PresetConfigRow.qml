@@ -28,15 +28,15 @@ Item {
         return ModelCatalogInfo.allModels.filter(m => states[m.id] === undefined || states[m.id].state !== "downloaded")
     }
 
-    readonly property color secondaryText: "#6e6e73"
-    readonly property color tertiaryText: "#a1a1a6"
+    readonly property color secondaryText: Theme.secondaryText
+    readonly property color tertiaryText: Theme.disabledText
 
     // The heading of a section of the menu.
     component SectionHeader: Text {
         leftPadding: 8
         topPadding: 4
         bottomPadding: 2
-        font.pixelSize: 11
+        font.pixelSize: Theme.caption
         font.weight: Font.DemiBold
         color: row.secondaryText
     }
@@ -49,31 +49,31 @@ Item {
         anchors.fill: parent
         anchors.topMargin: 4
         anchors.bottomMargin: 4
-        spacing: 12
+        spacing: Theme.spacing12
 
         Symbol {
             objectName: "presetIcon"
             Layout.preferredWidth: 30
             Layout.alignment: Qt.AlignVCenter
             name: row.presetInfo ? row.presetInfo.icon : ""
-            size: 20
+            size: Theme.symbolExtraLarge
             color: row.secondaryText
         }
 
         ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
-            spacing: 2
+            spacing: Theme.spacing2
             Text {
                 objectName: "presetName"
                 text: row.presetInfo ? row.presetInfo.displayName : row.preset
-                font.pixelSize: 13
+                font.pixelSize: Theme.body
                 font.weight: Font.Medium
-                color: "#1d1d1f"
+                color: Theme.text
             }
             Text {
                 objectName: "presetTrait"
                 text: row.presetInfo ? row.presetInfo.trait : ""
-                font.pixelSize: 11
+                font.pixelSize: Theme.caption
                 color: row.secondaryText
             }
         }
@@ -91,28 +91,28 @@ Item {
             onClicked: menu.opened ? menu.close() : menu.open()
 
             background: Rectangle {
-                radius: 6
-                color: Qt.rgba(0.431, 0.431, 0.451, menuButton.pressed ? 0.2 : 0.1)
+                radius: Theme.radiusControl
+                color: Theme.tint(Theme.secondaryFill, menuButton.pressed ? 0.2 : 0.1)
             }
             contentItem: Item {
                 RowLayout {
                     id: menuLabel
                     anchors.centerIn: parent
                     width: Math.min(implicitWidth, parent.width)
-                    spacing: 4
+                    spacing: Theme.spacing4
                     Text {
                         objectName: "menuLabel"
                         Layout.fillWidth: true
                         text: row.assignedModel ? row.assignedModel.displayName : "Select"
-                        font.pixelSize: 12
-                        color: "#1d1d1f"
+                        font.pixelSize: Theme.callout
+                        color: Theme.text
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
                     Symbol {
                         name: "chevron.up.chevron.down"
-                        size: 10
-                        color: "#1d1d1f"
+                        size: Theme.caption2
+                        color: Theme.text
                     }
                 }
             }
@@ -130,10 +130,10 @@ Item {
                 implicitHeight: entries.implicitHeight + topPadding + bottomPadding
 
                 background: Rectangle {
-                    radius: 6
-                    color: "#fbfbfd"
+                    radius: Theme.radiusControl
+                    color: Theme.menuBackground
                     border.width: 1
-                    border.color: Qt.rgba(0, 0, 0, 0.15)
+                    border.color: Theme.border
                 }
 
                 contentItem: Flickable {
@@ -153,7 +153,7 @@ Item {
                             topPadding: 4
                             bottomPadding: 4
                             text: "No models downloaded"
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.callout
                             color: row.tertiaryText
                         }
 
@@ -177,23 +177,23 @@ Item {
                                     menu.close()
                                 }
                                 background: Rectangle {
-                                    radius: 4
-                                    color: entryButton.hovered ? "#007aff" : "transparent"
+                                    radius: Theme.radiusSmall
+                                    color: entryButton.hovered ? Theme.accent : "transparent"
                                 }
                                 contentItem: RowLayout {
-                                    spacing: 6
+                                    spacing: Theme.spacing6
                                     Text {
                                         Layout.leftMargin: 8
                                         text: entryButton.modelData.displayName
-                                        font.pixelSize: 12
-                                        color: entryButton.hovered ? "#ffffff" : "#1d1d1f"
+                                        font.pixelSize: Theme.callout
+                                        color: entryButton.hovered ? Theme.textOnAccent : Theme.text
                                     }
                                     Symbol {
                                         objectName: "assignedMark"
                                         visible: entryButton.modelData.id === row.assignedModelId
                                         name: "checkmark"
-                                        size: 12
-                                        color: entryButton.hovered ? "#ffffff" : "#1d1d1f"
+                                        size: Theme.callout
+                                        color: entryButton.hovered ? Theme.textOnAccent : Theme.text
                                     }
                                     Item { Layout.fillWidth: true }
                                 }
@@ -209,7 +209,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 height: 1
-                                color: Qt.rgba(0, 0, 0, 0.1)
+                                color: Theme.separator
                             }
                         }
 
@@ -227,7 +227,7 @@ Item {
                                 leftPadding: 8
                                 verticalAlignment: Text.AlignVCenter
                                 text: modelData.displayName + " \u2022 " + modelData.fileSizeFormatted
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.callout
                                 color: row.tertiaryText
                             }
                         }

@@ -43,25 +43,25 @@ Item {
 
         Text {
             text: permission.title
-            font.pixelSize: 13
-            color: "#1d1d1f"
+            font.pixelSize: Theme.body
+            color: Theme.text
         }
         Item { Layout.fillWidth: true }
         Row {
             objectName: "grantedLabel"
             visible: permission.granted
-            spacing: 4
+            spacing: Theme.spacing4
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "checkmark.circle.fill"
-                size: 13
-                color: "#34c759"
+                size: Theme.body
+                color: Theme.success
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Granted"
-                font.pixelSize: 13
-                color: "#34c759"
+                font.pixelSize: Theme.body
+                color: Theme.success
             }
         }
         BorderedButton {
@@ -93,23 +93,23 @@ Item {
                 title: "Privacy"
                 Repeater {
                     model: [
-                        { symbol: "checkmark.shield.fill", color: "#34c759", text: "All processing happens on-device" },
-                        { symbol: "wifi.slash", color: "#007aff", text: "No network connections required" },
-                        { symbol: "eye.slash.fill", color: "#af52de", text: "Zero analytics or tracking" }
+                        { symbol: "checkmark.shield.fill", color: Theme.success, text: "All processing happens on-device" },
+                        { symbol: "wifi.slash", color: Theme.accent, text: "No network connections required" },
+                        { symbol: "eye.slash.fill", color: Theme.purple, text: "Zero analytics or tracking" }
                     ]
                     RowLayout {
                         required property var modelData
-                        spacing: 8
+                        spacing: Theme.spacing8
                         Symbol {
                             Layout.preferredWidth: 16
                             name: modelData.symbol
-                            size: 13
+                            size: Theme.body
                             color: modelData.color
                         }
                         Text {
                             text: modelData.text
-                            font.pixelSize: 13
-                            color: "#1d1d1f"
+                            font.pixelSize: Theme.body
+                            color: Theme.text
                         }
                     }
                 }
@@ -136,8 +136,8 @@ Item {
                     topPadding: 4
                     text: "Parlova needs these permissions to function correctly."
                     wrapMode: Text.Wrap
-                    font.pixelSize: 11
-                    color: "#6e6e73"
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondaryText
                 }
             }
 
@@ -146,7 +146,7 @@ Item {
                 BorderedButton {
                     objectName: "clearHistoryButton"
                     text: "Clear Transcription History"
-                    textColor: "#ff3b30"
+                    textColor: Theme.destructive
                     onClicked: view.appState.clearHistory()
                 }
             }

@@ -58,16 +58,16 @@ Item {
         id: background
         anchors.fill: parent
         radius: height / 2
-        color: Qt.rgba(0.16, 0.16, 0.18, 0.82)
+        color: Theme.hudBackground
         border.width: 0.5
-        border.color: Qt.rgba(1, 1, 1, 0.15)
+        border.color: Theme.hudBorder
     }
 
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        spacing: 12
+        spacing: Theme.spacing12
 
         Item {
             id: indicator
@@ -85,8 +85,8 @@ Item {
                 anchors.centerIn: parent
                 width: 10
                 height: 10
-                radius: 5
-                color: Qt.rgba(1, 1, 1, 0.55)
+                radius: Theme.radiusButton
+                color: Theme.tint(Theme.hudText, 0.55)
             }
 
             Row {
@@ -107,7 +107,7 @@ Item {
                             width: 3
                             height: pill.waveHeight(parent.index)
                             radius: 2
-                            color: "#ff3b30"
+                            color: Theme.destructive
                             Behavior on height { NumberAnimation { duration: 100; easing.type: Easing.OutQuad } }
                         }
                     }
@@ -126,7 +126,7 @@ Item {
                     width: 18
                     height: 18
                     padding: 0
-                    palette.dark: "white"
+                    palette.dark: Theme.hudText
                 }
             }
 
@@ -135,8 +135,8 @@ Item {
                 visible: indicator.kind === "checkmark"
                 anchors.centerIn: parent
                 name: "checkmark.circle.fill"
-                size: 18
-                color: "#34c759"
+                size: Theme.symbolLarge
+                color: Theme.success
             }
         }
 
@@ -150,9 +150,9 @@ Item {
             Text {
                 objectName: "statusText"
                 text: pill.appState.statusText
-                font.pixelSize: 13
+                font.pixelSize: Theme.body
                 font.weight: Font.Medium
-                color: "white"
+                color: Theme.hudText
             }
 
             Row {
@@ -170,8 +170,8 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideLeft
                     maximumLineCount: 1
-                    font.pixelSize: 12
-                    color: Qt.rgba(1, 1, 1, 0.8)
+                    font.pixelSize: Theme.callout
+                    color: Theme.tint(Theme.hudText, 0.8)
 
                     NumberAnimation on opacity { id: typeOn; running: false; from: 0.7; to: 1; duration: 100; easing.type: Easing.OutQuad }
                     NumberAnimation on opacity { id: replace; running: false; from: 0.3; to: 1; duration: 150; easing.type: Easing.OutQuad }
@@ -182,9 +182,9 @@ Item {
                     objectName: "cursor"
                     visible: pill.showsCursor
                     text: "|"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.callout
                     font.weight: Font.Light
-                    color: "#0a84ff"
+                    color: Theme.hudAccent
                     opacity: pill.cursorVisible ? 1 : 0
                     Behavior on opacity { NumberAnimation { duration: 100; easing.type: Easing.InOutQuad } }
                 }
@@ -201,10 +201,10 @@ Item {
             visible: pill.listening
             Layout.alignment: Qt.AlignVCenter
             text: pill.formatDuration(pill.appState.recordingDuration)
-            font.pixelSize: 12
+            font.pixelSize: Theme.callout
             font.weight: Font.Medium
             font.family: "monospace"
-            color: Qt.rgba(1, 1, 1, 0.6)
+            color: Theme.hudSecondaryText
         }
     }
 }

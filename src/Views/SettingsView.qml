@@ -20,7 +20,7 @@ Rectangle {
 
     implicitWidth: 500
     implicitHeight: 400
-    color: "#ececec"
+    color: Theme.windowBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -31,7 +31,7 @@ Rectangle {
             objectName: "tabBar"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
-            spacing: 2
+            spacing: Theme.spacing2
             background: null
 
             Repeater {
@@ -45,30 +45,30 @@ Rectangle {
                     padding: 6
 
                     background: Rectangle {
-                        radius: 6
-                        color: tabButton.checked ? Qt.rgba(0, 0, 0, 0.08)
-                                                 : tabButton.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+                        radius: Theme.radiusControl
+                        color: tabButton.checked ? Theme.overlay(0.08)
+                                                 : tabButton.hovered ? Theme.overlay(0.04) : "transparent"
                     }
                     contentItem: Column {
-                        spacing: 2
+                        spacing: Theme.spacing2
                         Symbol {
                             anchors.horizontalCenter: parent.horizontalCenter
                             name: tabButton.modelData.symbol
-                            size: 20
-                            color: tabButton.checked ? "#007aff" : "#6e6e73"
+                            size: Theme.symbolExtraLarge
+                            color: tabButton.checked ? Theme.accent : Theme.secondaryText
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tabButton.text
-                            font.pixelSize: 11
-                            color: tabButton.checked ? "#007aff" : "#1d1d1f"
+                            font.pixelSize: Theme.caption
+                            color: tabButton.checked ? Theme.accent : Theme.text
                         }
                     }
                 }
             }
         }
 
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Qt.rgba(0, 0, 0, 0.1) }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.separator }
 
         StackLayout {
             id: pages

@@ -6,7 +6,7 @@ Text {
     id: symbol
 
     property string name
-    property real size: 13
+    property real size: Theme.body
 
     text: SymbolImage.text(name)
     font.family: SymbolImage.fontFamily

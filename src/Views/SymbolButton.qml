@@ -7,8 +7,8 @@ AbstractButton {
     id: button
 
     property string symbol
-    property color symbolColor: "#1d1d1f"
-    property real symbolSize: 15
+    property color symbolColor: Theme.text
+    property real symbolSize: Theme.title3
     property string helpText
 
     implicitWidth: 20

@@ -85,7 +85,7 @@ private slots:
         // The default preset, Medium, runs the engine's "small" model.
         QVERIFY(app.addModel(damaged, "ggml-small.bin"));
         QVERIFY(app.start(PARLOVA_APP_BINARY));
-        QVERIFY2(app.waitForLine("[HotkeyManager] Registered hotkey: ⌥Space") >= 0, qPrintable(app.errors()));
+        QVERIFY2(app.waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") >= 0, qPrintable(app.errors()));
         // The launch tries the file once.
         QVERIFY2(app.waitForLine("[WhisperContext] Couldn't load model at ") >= 0, qPrintable(app.lines().join('\n')));
         const qsizetype before = modelNotifications();

@@ -96,7 +96,7 @@ private:
         // The default preset, Medium, runs the engine's "small" model.
         if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
             return nullptr;
-        if (app->waitForLine("[HotkeyManager] Registered hotkey: ⌥Space") < 0
+        if (app->waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") < 0
             || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
             qWarning().noquote() << app->lines().join('\n') << app->errors();
             return nullptr;

@@ -80,7 +80,7 @@ private slots:
         {
             StdoutCapture capture;
             m_manager->registerHotkey();
-            QCOMPARE(capture.finish(), QStringList{"[HotkeyManager] Registered hotkey: ⌥Space"});
+            QCOMPARE(capture.finish(), QStringList{"[HotkeyManager] Registered hotkey: Alt+Space"});
         }
         for (int round = 1; round <= 2; ++round) {
             xdotool({"keydown", "alt+space"});
@@ -177,7 +177,7 @@ private slots:
     void updatedHotkeyReplacesTheOldOne()
     {
         m_manager->registerHotkey();
-        m_manager->updateHotkey(1, 768);  // ⌘⇧S
+        m_manager->updateHotkey(1, 768);  // Shift+Super+S
         xdotool({"key", "alt+space"});
         settle();
         QCOMPARE(m_pressed, 0);
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(m_defaults->object(QStringLiteral("ParlovaHotkeyKeyCode")), QVariant(qint64(1)));
     }
 
-    // Another X client holds ⌥Space: our registration fails and is logged, and the process lives.
+    // Another X client holds Alt+Space: our registration fails and is logged, and the process lives.
     void combinationHeldByAnotherClient()
     {
         std::unique_ptr<GlobalHotkey> other = createGlobalHotkey();
@@ -207,10 +207,10 @@ private slots:
             StdoutCapture capture;
             m_manager->updateHotkey(49, 2048);
             QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
-                                                   "[HotkeyManager] Registered hotkey: ⌘⇧S",
-                                                   "[HotkeyManager] Updated hotkey to: ⌘⇧S"}));
+                                                   "[HotkeyManager] Registered hotkey: Shift+Super+S",
+                                                   "[HotkeyManager] Updated hotkey to: Shift+Super+S"}));
         }
-        QCOMPARE(m_manager->hotkeyDisplayString(), QStringLiteral("⌘⇧S"));
+        QCOMPARE(m_manager->hotkeyDisplayString(), QStringLiteral("Shift+Super+S"));
         xdotool({"key", "super+shift+s"});
         QTRY_COMPARE(m_released, 1);
         QCOMPARE(m_pressed, 1);
@@ -227,8 +227,8 @@ private slots:
         StdoutCapture capture;
         m_manager->updateHotkey(52, 2048);
         QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -2",
-                                               "[HotkeyManager] Registered hotkey: ⌥Space",
-                                               "[HotkeyManager] Updated hotkey to: ⌥Space"}));
+                                               "[HotkeyManager] Registered hotkey: Alt+Space",
+                                               "[HotkeyManager] Updated hotkey to: Alt+Space"}));
     }
 
     // While the hotkey is held, keys sent to another window come back to us unless the
@@ -306,7 +306,7 @@ private slots:
         QTRY_COMPARE(m_pressed, 1);
         if (handedBack)
             QVERIFY(m_manager->backend().releaseKeyboardGrab());
-        m_manager->updateHotkey(1, 768);  // ⌘⇧S
+        m_manager->updateHotkey(1, 768);  // Shift+Super+S
         xdotool({"keyup", "alt"});
 
         xdotool({"key", "super+shift+s"});

@@ -44,7 +44,7 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
     // The default preset, Medium, runs the engine's "small" model.
     QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin"));
     QVERIFY(app.start(PARLOVA_APP_BINARY));
-    QVERIFY(app.waitForLine("[HotkeyManager] Registered hotkey: ⌥Space") >= 0);
+    QVERIFY(app.waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") >= 0);
     QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
     const qint64 pid = app.pid();
 
@@ -72,10 +72,10 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
         click({settings->left() + 417, settings->top() + 119});
         QTest::qWait(300);
         run("xdotool", {"key", "ctrl+shift+k"});
-        recorded = app.waitForLine("[HotkeyManager] Registered hotkey: ⌃⇧K", from, 3000) >= 0;
+        recorded = app.waitForLine("[HotkeyManager] Registered hotkey: Ctrl+Shift+K", from, 3000) >= 0;
     }
     QVERIFY2(recorded, qPrintable(app.lines().join('\n')));
-    QVERIFY(app.waitForLine("[HotkeyManager] Updated hotkey to: ⌃⇧K", from) >= 0);
+    QVERIFY(app.waitForLine("[HotkeyManager] Updated hotkey to: Ctrl+Shift+K", from) >= 0);
 
     // Stored as the virtual key code of K and the control and shift modifier bits.
     const QString settingsFile = app.settingsFile();

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString registeredLine = QStringLiteral("[HotkeyManager] Registered hotkey: ⌥Space");
+const QString registeredLine = QStringLiteral("[HotkeyManager] Registered hotkey: Alt+Space");
 const QString unloadLine = QStringLiteral("[WhisperManager] unloadModel called. Context exists: false");
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSet>
@@ -55,6 +57,16 @@ public:
     QQuickView* window() const { return m_view.get(); }
     QQuickItem* root() const { return m_view ? m_view->rootObject() : nullptr; }
     QQmlEngine& engine() { return m_engine; }
+
+    // One role of the views' Theme singleton in this engine (a colour or a size, as the views
+    // read it), or an invalid value if there is no such role.
+    QVariant themeRole(const char* role) { return theme() ? theme()->property(role) : QVariant(); }
+    QColor themeColor(const char* role) { return themeRole(role).value<QColor>(); }
+    QObject* theme()
+    {
+        const int typeId = qmlTypeId("Parlova", 1, 0, "Theme");
+        return typeId < 0 ? nullptr : m_engine.singletonInstance<QObject*>(typeId);
+    }
 
     // Every item under `under`, in tree order: its visual children, and the contents of the popups
     // it declares (while a popup is open they hang off the window's overlay instead).

@@ -43,38 +43,44 @@ private slots:
         QCOMPARE(HotkeyManager::string(keyCode, 0), text);
     }
 
-    void modifierSymbols_data()
+    // The modifiers the way Linux keyboards and desktops name them, always in the order Ctrl, Alt,
+    // Shift, Super, joined by "+"; the key follows with one more "+".
+    void modifierNames_data()
     {
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<QString>("prefix");
         // Carbon masks (up to 10000)
         QTest::newRow("none") << 0u << "";
-        QTest::newRow("command") << 256u << "⌘";
-        QTest::newRow("control") << 4096u << "⌃";
-        QTest::newRow("option") << 2048u << "⌥";
-        QTest::newRow("shift") << 512u << "⇧";
-        QTest::newRow("shift+command") << 768u << "⌘⇧";
-        QTest::newRow("option+control") << 6144u << "⌃⌥";
-        QTest::newRow("shift+option") << 2560u << "⌥⇧";
-        QTest::newRow("all four") << 6912u << "⌘⌃⌥⇧";
-        QTest::newRow("caps lock bit has no symbol") << (1024u | 2048u) << "⌥";
-        QTest::newRow("10000 is still a mask") << 10000u << "⌘⇧";
+        QTest::newRow("command is Super") << 256u << "Super";
+        QTest::newRow("control is Ctrl") << 4096u << "Ctrl";
+        QTest::newRow("option is Alt") << 2048u << "Alt";
+        QTest::newRow("shift is Shift") << 512u << "Shift";
+        QTest::newRow("shift+command") << 768u << "Shift+Super";
+        QTest::newRow("option+control") << 6144u << "Ctrl+Alt";
+        QTest::newRow("shift+option") << 2560u << "Alt+Shift";
+        QTest::newRow("control+shift") << 4608u << "Ctrl+Shift";
+        QTest::newRow("command+option") << 2304u << "Alt+Super";
+        QTest::newRow("command+control") << 4352u << "Ctrl+Super";
+        QTest::newRow("all four") << 6912u << "Ctrl+Alt+Shift+Super";
+        QTest::newRow("caps lock bit has no name") << (1024u | 2048u) << "Alt";
+        QTest::newRow("10000 is still a mask") << 10000u << "Shift+Super";
         // event modifier flags (above 10000)
         QTest::newRow("10001 is flags") << 10001u << "";
         QTest::newRow("flags caps lock only") << 65536u << "";
-        QTest::newRow("flags command+shift") << 1179648u << "⌘⇧";
-        QTest::newRow("flags all four") << 1966080u << "⌘⌃⌥⇧";
-        QTest::newRow("flags option+caps lock") << (0x80000u | 0x10000u) << "⌥";
-        QTest::newRow("flags control+function") << (0x40000u | 0x800000u) << "⌃";
+        QTest::newRow("flags command+shift") << 1179648u << "Shift+Super";
+        QTest::newRow("flags all four") << 1966080u << "Ctrl+Alt+Shift+Super";
+        QTest::newRow("flags option+caps lock") << (0x80000u | 0x10000u) << "Alt";
+        QTest::newRow("flags control+function") << (0x40000u | 0x800000u) << "Ctrl";
     }
 
-    void modifierSymbols()
+    void modifierNames()
     {
         QFETCH(quint32, modifiers);
         QFETCH(QString, prefix);
+        const QString joined = prefix.isEmpty() ? prefix : prefix + QLatin1Char('+');
         QCOMPARE(HotkeyManager::string(0, modifiers), prefix);
-        QCOMPARE(HotkeyManager::string(49, modifiers), prefix + QStringLiteral("Space"));
-        QCOMPARE(HotkeyManager::string(200, modifiers), prefix + QStringLiteral("?"));
+        QCOMPARE(HotkeyManager::string(49, modifiers), joined + QStringLiteral("Space"));
+        QCOMPARE(HotkeyManager::string(200, modifiers), joined + QStringLiteral("?"));
     }
 
     void combinations_data()
@@ -82,13 +88,21 @@ private slots:
         QTest::addColumn<quint32>("keyCode");
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<QString>("text");
-        QTest::newRow("default") << 49u << 2048u << "⌥Space";
-        QTest::newRow("command shift S") << 1u << 768u << "⌘⇧S";
-        QTest::newRow("held modifiers") << 0u << 1179648u << "⌘⇧";
-        QTest::newRow("control tab") << 48u << 4096u << "⌃Tab";
+        QTest::newRow("default") << 49u << 2048u << "Alt+Space";
+        QTest::newRow("control shift K") << 40u << 4608u << "Ctrl+Shift+K";
+        QTest::newRow("command option B") << 11u << 2304u << "Alt+Super+B";
+        QTest::newRow("command shift S") << 1u << 768u << "Shift+Super+S";
+        QTest::newRow("held modifiers") << 0u << 1179648u << "Shift+Super";
+        QTest::newRow("control tab") << 48u << 4096u << "Ctrl+Tab";
+        QTest::newRow("shift return") << 36u << 512u << "Shift+Return";
+        QTest::newRow("option esc") << 53u << 2048u << "Alt+Esc";
+        QTest::newRow("control backspace") << 51u << 4096u << "Ctrl+⌫";
+        QTest::newRow("command left arrow") << 123u << 256u << "Super+←";
         QTest::newRow("unknown key") << 200u << 0u << "?";
+        QTest::newRow("bare key") << 12u << 0u << "Q";
         QTest::newRow("empty") << 0u << 0u << "";
-        QTest::newRow("everything on F12") << 111u << 6912u << "⌘⌃⌥⇧F12";
+        QTest::newRow("everything on F12") << 111u << 6912u << "Ctrl+Alt+Shift+Super+F12";
+        QTest::newRow("shift equals") << 24u << 512u << "Shift+=";
     }
 
     void combinations()

@@ -48,30 +48,30 @@ private slots:
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<QString>("display");
         const QVariant absent;
-        QTest::newRow("first launch") << absent << absent << 49u << 2048u << "⌥Space";
-        QTest::newRow("stored combination") << QVariant(qint64(1)) << QVariant(qint64(768)) << 1u << 768u << "⌘⇧S";
+        QTest::newRow("first launch") << absent << absent << 49u << 2048u << "Alt+Space";
+        QTest::newRow("stored combination") << QVariant(qint64(1)) << QVariant(qint64(768)) << 1u << 768u << "Shift+Super+S";
         QTest::newRow("bare key") << QVariant(qint64(122)) << absent << 122u << 0u << "F1";
         QTest::newRow("stored zero modifiers") << QVariant(qint64(36)) << QVariant(qint64(0)) << 36u << 0u << "Return";
-        QTest::newRow("key code 0 is absent") << QVariant(qint64(0)) << QVariant(qint64(256)) << 49u << 2048u << "⌥Space";
-        QTest::newRow("negative key code") << QVariant(qint64(-1)) << QVariant(qint64(256)) << 49u << 2048u << "⌥Space";
+        QTest::newRow("key code 0 is absent") << QVariant(qint64(0)) << QVariant(qint64(256)) << 49u << 2048u << "Alt+Space";
+        QTest::newRow("negative key code") << QVariant(qint64(-1)) << QVariant(qint64(256)) << 49u << 2048u << "Alt+Space";
         QTest::newRow("key code above 32 bits") << QVariant(qint64(1) << 32 | 1) << QVariant(qint64(256)) << 49u << 2048u
-                                                << "⌥Space";
+                                                << "Alt+Space";
         QTest::newRow("largest key code") << QVariant(qint64(0xFFFFFFFF)) << QVariant(qint64(6912)) << 0xFFFFFFFFu
-                                          << 6912u << "⌘⌃⌥⇧?";
+                                          << 6912u << "Ctrl+Alt+Shift+Super+?";
         // A damaged mask must not leave the bare key grabbed desktop-wide: the default applies.
         QTest::newRow("negative modifiers") << QVariant(qint64(1)) << QVariant(qint64(-512)) << 49u << 2048u
-                                            << "⌥Space";
+                                            << "Alt+Space";
         QTest::newRow("modifiers above 32 bits") << QVariant(qint64(1)) << QVariant(qint64(1) << 32 | 2048) << 49u
-                                                 << 2048u << "⌥Space";
+                                                 << 2048u << "Alt+Space";
         QTest::newRow("modifiers with bits of no modifier") << QVariant(qint64(1)) << QVariant(qint64(65536 | 256))
-                                                            << 49u << 2048u << "⌥Space";
+                                                            << 49u << 2048u << "Alt+Space";
         QTest::newRow("modifiers as text") << QVariant(qint64(1)) << QVariant(QStringLiteral("256")) << 49u << 2048u
-                                           << "⌥Space";
-        QTest::newRow("modifiers as a Boolean") << QVariant(qint64(1)) << QVariant(true) << 49u << 2048u << "⌥Space";
-        QTest::newRow("fractional modifiers") << QVariant(qint64(1)) << QVariant(256.5) << 49u << 2048u << "⌥Space";
-        QTest::newRow("whole modifiers as a double") << QVariant(qint64(1)) << QVariant(256.0) << 1u << 256u << "⌘S";
+                                           << "Alt+Space";
+        QTest::newRow("modifiers as a Boolean") << QVariant(qint64(1)) << QVariant(true) << 49u << 2048u << "Alt+Space";
+        QTest::newRow("fractional modifiers") << QVariant(qint64(1)) << QVariant(256.5) << 49u << 2048u << "Alt+Space";
+        QTest::newRow("whole modifiers as a double") << QVariant(qint64(1)) << QVariant(256.0) << 1u << 256u << "Super+S";
         QTest::newRow("key code as text") << QVariant(QStringLiteral("1")) << QVariant(qint64(256)) << 49u << 2048u
-                                          << "⌥Space";
+                                          << "Alt+Space";
     }
 
     void combinationFromStore()
@@ -101,7 +101,7 @@ private slots:
     {
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("line");
-        QTest::newRow("registered") << false << "[HotkeyManager] Registered hotkey: ⌥Space";
+        QTest::newRow("registered") << false << "[HotkeyManager] Registered hotkey: Alt+Space";
         QTest::newRow("refused") << true << "[HotkeyManager] Failed to register hotkey: -3";
     }
 
@@ -134,12 +134,12 @@ private slots:
         StdoutCapture capture;
         const HotkeyManager::Registration registration = manager->registerHotkey();
         QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
-                                               "[HotkeyManager] Registered hotkey: ⌥Space"}));
-        QCOMPARE(registration.unavailable, QStringLiteral("⌘⇧D"));
-        QCOMPARE(registration.fallback, QStringLiteral("⌥Space"));
+                                               "[HotkeyManager] Registered hotkey: Alt+Space"}));
+        QCOMPARE(registration.unavailable, QStringLiteral("Shift+Super+D"));
+        QCOMPARE(registration.fallback, QStringLiteral("Alt+Space"));
         QVERIFY(registration.fallbackUnavailable.isEmpty());
         QCOMPARE(m_hotkey->registeredCombination(), (FakeGlobalHotkey::Combination{49u, 2048u}));
-        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌥Space"));
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("Alt+Space"));
         QCOMPARE(display.count(), 1);
         QCOMPARE(m_defaults->writeCount(keyCodeKey), 0);
         QCOMPARE(m_defaults->writeCount(modifiersKey), 0);
@@ -159,12 +159,12 @@ private slots:
         m_hotkey->refuse(49, 2048);
 
         const HotkeyManager::Registration registration = manager->registerHotkey();
-        QCOMPARE(registration.unavailable, QStringLiteral("⌘⇧D"));
+        QCOMPARE(registration.unavailable, QStringLiteral("Shift+Super+D"));
         QVERIFY(registration.fallback.isEmpty());
-        QCOMPARE(registration.fallbackUnavailable, QStringLiteral("⌥Space"));
+        QCOMPARE(registration.fallbackUnavailable, QStringLiteral("Alt+Space"));
         QVERIFY(!m_hotkey->isRegistered());
         // What is shown is still the user's choice, which nothing replaced.
-        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌘⇧D"));
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("Shift+Super+D"));
     }
 
     void updateStoresAndRegisters()
@@ -176,19 +176,19 @@ private slots:
         QSignalSpy modifiers(manager.get(), &HotkeyManager::currentModifiersChanged);
         StdoutCapture capture;
         manager->updateHotkey(1, 768);
-        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Registered hotkey: ⌘⇧S",
-                                               "[HotkeyManager] Updated hotkey to: ⌘⇧S"}));
+        QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Registered hotkey: Shift+Super+S",
+                                               "[HotkeyManager] Updated hotkey to: Shift+Super+S"}));
         QCOMPARE(m_hotkey->registeredCombination(), (FakeGlobalHotkey::Combination{1u, 768u}));
         QCOMPARE(m_defaults->object(keyCodeKey), QVariant(qint64(1)));
         QCOMPARE(m_defaults->object(modifiersKey), QVariant(qint64(768)));
-        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌘⇧S"));
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("Shift+Super+S"));
         QCOMPARE(keyCode.count(), 1);
         QCOMPARE(modifiers.count(), 1);
         QVERIFY(display.count() >= 1);
 
         // The stored combination is what the next launch starts with.
         manager.reset();
-        QCOMPARE(makeManager()->hotkeyDisplayString(), QStringLiteral("⌘⇧S"));
+        QCOMPARE(makeManager()->hotkeyDisplayString(), QStringLiteral("Shift+Super+S"));
     }
 
     void updateToTheSameCombinationWritesWithoutNotifying()
@@ -217,8 +217,8 @@ private slots:
         StdoutCapture capture;
         manager->updateHotkey(1, 768);
         QCOMPARE(capture.finish(), (QStringList{"[HotkeyManager] Failed to register hotkey: -3",
-                                               "[HotkeyManager] Registered hotkey: ⌃F1",
-                                               "[HotkeyManager] Updated hotkey to: ⌃F1"}));
+                                               "[HotkeyManager] Registered hotkey: Ctrl+F1",
+                                               "[HotkeyManager] Updated hotkey to: Ctrl+F1"}));
         QVERIFY(m_hotkey->isRegistered());
         QCOMPARE(m_hotkey->registeredCombination(), (FakeGlobalHotkey::Combination{122u, 4096u}));
         QCOMPARE(manager->currentKeyCode(), 122u);
@@ -234,7 +234,7 @@ private slots:
         auto manager = makeManager();
         m_hotkey->refuse(0, 0);
         manager->updateHotkey(0, 0);
-        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌥Space"));
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("Alt+Space"));
         QVERIFY(m_hotkey->isRegistered());
         QVERIFY(!m_defaults->object(keyCodeKey).isValid());
         QVERIFY(!m_defaults->object(modifiersKey).isValid());
@@ -329,7 +329,7 @@ private slots:
         manager->unregisterHotkey();
         QVERIFY(!m_hotkey->isRegistered());
         manager->unregisterHotkey();
-        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("⌥Space"));
+        QCOMPARE(manager->hotkeyDisplayString(), QStringLiteral("Alt+Space"));
         manager->registerHotkey();
         QVERIFY(m_hotkey->isRegistered());
     }

@@ -112,9 +112,9 @@ void TestHotkeyCapture::showsTheHeldModifiers_data()
 {
     QTest::addColumn<uint>("flags");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("command and option") << (command | option) << QStringLiteral("⌘⌥");
-    QTest::newRow("all four, in display order") << (shift | option | control | command) << QStringLiteral("⌘⌃⌥⇧");
-    QTest::newRow("shift with device-dependent bits") << (shift | 0x102u) << QStringLiteral("⇧");
+    QTest::newRow("command and option") << (command | option) << QStringLiteral("Alt+Super");
+    QTest::newRow("all four, in display order") << (shift | option | control | command) << QStringLiteral("Ctrl+Alt+Shift+Super");
+    QTest::newRow("shift with device-dependent bits") << (shift | 0x102u) << QStringLiteral("Shift");
     QTest::newRow("caps lock alone") << capsLock << QString();
     QTest::newRow("all released") << 0u << QString();
 }
@@ -127,7 +127,7 @@ void TestHotkeyCapture::showsTheHeldModifiers()
 
     // A modifier held before shows until the new change replaces it.
     QVERIFY(!m_monitor->flagsChanged(control));
-    QCOMPARE(capture->tempDisplayString(), QStringLiteral("⌃"));
+    QCOMPARE(capture->tempDisplayString(), QStringLiteral("Ctrl"));
     QVERIFY(!m_monitor->flagsChanged(flags));
     QCOMPARE(capture->tempDisplayString(), shown);
 
@@ -135,7 +135,7 @@ void TestHotkeyCapture::showsTheHeldModifiers()
     QTest::qWait(0);
     QVERIFY(capture->isRecording());
     QCOMPARE(m_desktopHotkey->attempts().size(), 1);
-    QCOMPARE(capture->displayString(), QStringLiteral("⌥Space"));
+    QCOMPARE(capture->displayString(), QStringLiteral("Alt+Space"));
 }
 
 void TestHotkeyCapture::savesTheFirstAcceptedKey_data()
@@ -144,15 +144,15 @@ void TestHotkeyCapture::savesTheFirstAcceptedKey_data()
     QTest::addColumn<uint>("flags");
     QTest::addColumn<uint>("modifiers");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("⌘⌥B") << 11u << (command | option) << 2304u << QStringLiteral("⌘⌥B");
+    QTest::newRow("Alt+Super+B") << 11u << (command | option) << 2304u << QStringLiteral("Alt+Super+B");
     QTest::newRow("bare Q") << 12u << 0u << 0u << QStringLiteral("Q");
     QTest::newRow("bare Esc: no cancel key") << 53u << 0u << 0u << QStringLiteral("Esc");
-    QTest::newRow("shift alone with F1") << 122u << shift << 512u << QStringLiteral("⇧F1");
-    QTest::newRow("⌃Return") << 36u << control << 4096u << QStringLiteral("⌃Return");
-    QTest::newRow("caps lock adds nothing") << 11u << (command | option | capsLock) << 2304u << QStringLiteral("⌘⌥B");
-    QTest::newRow("device-dependent bits dropped") << 1u << (command | shift | 0x10Au) << 768u << QStringLiteral("⌘⇧S");
-    QTest::newRow("the A key shows the modifiers alone") << 0u << command << 256u << QStringLiteral("⌘");
-    QTest::newRow("the current combination") << 49u << option << 2048u << QStringLiteral("⌥Space");
+    QTest::newRow("shift alone with F1") << 122u << shift << 512u << QStringLiteral("Shift+F1");
+    QTest::newRow("Ctrl+Return") << 36u << control << 4096u << QStringLiteral("Ctrl+Return");
+    QTest::newRow("caps lock adds nothing") << 11u << (command | option | capsLock) << 2304u << QStringLiteral("Alt+Super+B");
+    QTest::newRow("device-dependent bits dropped") << 1u << (command | shift | 0x10Au) << 768u << QStringLiteral("Shift+Super+S");
+    QTest::newRow("the A key shows the modifiers alone") << 0u << command << 256u << QStringLiteral("Super");
+    QTest::newRow("the current combination") << 49u << option << 2048u << QStringLiteral("Alt+Space");
 }
 
 void TestHotkeyCapture::savesTheFirstAcceptedKey()
@@ -206,7 +206,7 @@ void TestHotkeyCapture::theKeyFilterOfEachField_data()
     QTest::newRow("onboarding: right command alone") << onboarding << 54u << 0u << false;
     QTest::newRow("onboarding: fn key is no modifier key") << onboarding << 63u << 0u << true;
     QTest::newRow("onboarding: bare Esc") << onboarding << 53u << 0u << true;
-    QTest::newRow("onboarding: ⌘B") << onboarding << 11u << command << true;
+    QTest::newRow("onboarding: Super+B") << onboarding << 11u << command << true;
 }
 
 void TestHotkeyCapture::theKeyFilterOfEachField()
@@ -244,7 +244,7 @@ void TestHotkeyCapture::aSecondClickStopsWithoutAChange()
     verifyIdle(capture);
     QCOMPARE(m_defaults->writeCount(keyCodeKey), 0);
     QCOMPARE(m_desktopHotkey->attempts().size(), 1);
-    QCOMPARE(capture->displayString(), QStringLiteral("⌥Space"));
+    QCOMPARE(capture->displayString(), QStringLiteral("Alt+Space"));
     // Keys go to the window again.
     QVERIFY(m_monitor->keyDown(11, command));
 }
@@ -323,12 +323,12 @@ void TestHotkeyCapture::showsTheHotkeyTheServiceHolds()
     m_desktopHotkey->refuse(11, 256);
     HotkeyCapture* capture = startedCapture();
     m_monitor->keyDown(11, command);
-    QCOMPARE(capture->displayString(), QStringLiteral("⌥Space"));
+    QCOMPARE(capture->displayString(), QStringLiteral("Alt+Space"));
     QTRY_VERIFY(!capture->isRecording());
 
     // A change made elsewhere (the other field) shows too.
     m_hotkeys->updateHotkey(12, 4096);
-    QCOMPARE(capture->displayString(), QStringLiteral("⌃Q"));
+    QCOMPARE(capture->displayString(), QStringLiteral("Ctrl+Q"));
 }
 
 QTEST_MAIN(TestHotkeyCapture)

@@ -124,7 +124,7 @@ void TestOnboardingView::buttonsAndCapsulesPerStep()
 
     // The first step + 1 capsules in the accent colour, the rest faded.
     QCOMPARE(reachedCapsules(), step + 1);
-    const QColor accent(QStringLiteral("#007aff"));
+    const QColor accent = h->themeColor("accent");
     for (int i = 0; i < 6; ++i) {
         QQuickItem* capsule = h->findVisible(QStringLiteral("capsule%1").arg(i));
         QVERIFY(capsule);
@@ -299,7 +299,7 @@ void TestOnboardingView::theMicrophoneAnswerReachesTheFlagOnTheMainLoop()
     QCOMPARE(h->findVisible(card, QStringLiteral("grantedMark")) != nullptr, grants);
     QCOMPARE(h->findVisible(card, QStringLiteral("enableButton")) != nullptr, !grants);
     QCOMPARE(h->findVisible(card, QStringLiteral("icon"))->property("color").value<QColor>(),
-             QColor(grants ? QStringLiteral("#34c759") : QStringLiteral("#007aff")));
+             h->themeColor(grants ? "success" : "accent"));
 
     // A refused request can be made again, and takes the new answer.
     if (!grants) {

@@ -52,8 +52,8 @@ void TestQtKeyEventMonitor::translatesKeyEventsBeforeTheWindow_data()
     const auto press = QEvent::KeyPress;
     const auto release = QEvent::KeyRelease;
     const Qt::KeyboardModifiers none;
-    QTest::newRow("⌘⌥B") << press << int(Qt::Key_B) << (Qt::MetaModifier | Qt::AltModifier) << xB << 10 << 11 << 0x180000u;
-    QTest::newRow("⌃⇧B") << press << int(Qt::Key_B) << (Qt::ControlModifier | Qt::ShiftModifier) << xB << 10 << 11 << 0x60000u;
+    QTest::newRow("Super+Alt+B") << press << int(Qt::Key_B) << (Qt::MetaModifier | Qt::AltModifier) << xB << 10 << 11 << 0x180000u;
+    QTest::newRow("Ctrl+Shift+B") << press << int(Qt::Key_B) << (Qt::ControlModifier | Qt::ShiftModifier) << xB << 10 << 11 << 0x60000u;
     QTest::newRow("Space") << press << int(Qt::Key_Space) << none << xSpace << 10 << 49 << 0u;
     QTest::newRow("Esc") << press << int(Qt::Key_Escape) << none << xEscape << 10 << 53 << 0u;
     QTest::newRow("F1") << press << int(Qt::Key_F1) << none << xF1 << 10 << 122 << 0u;

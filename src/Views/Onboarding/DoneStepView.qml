@@ -23,57 +23,57 @@ Item {
         id: content
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
 
         Symbol {
             Layout.alignment: Qt.AlignHCenter
             name: "checkmark.circle.fill"
-            size: 80
-            color: "#34c759"
+            size: Theme.symbolHeroLarge
+            color: Theme.success
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "You're All Set!"
-            font.pixelSize: 26
+            font.pixelSize: Theme.largeTitle
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         Text {
             objectName: "usageSentence"
             Layout.fillWidth: true
             text: step.usageSentence
             textFormat: Text.PlainText
-            font.pixelSize: 15
-            color: "#6e6e73"
+            font.pixelSize: Theme.title3
+            color: Theme.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
-            spacing: 8
+            spacing: Theme.spacing8
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Look for the"
-                font.pixelSize: 13
-                color: "#6e6e73"
+                font.pixelSize: Theme.body
+                color: Theme.secondaryText
             }
             Row {
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 8
+                spacing: Theme.spacing8
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "waveform"
-                    size: 15
+                    size: Theme.title3
                     font.weight: Font.Medium
-                    color: "#1d1d1f"
+                    color: Theme.text
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "icon in your menu bar"
-                    font.pixelSize: 13
+                    text: "icon in your system tray"
+                    font.pixelSize: Theme.body
                     font.weight: Font.Medium
-                    color: "#1d1d1f"
+                    color: Theme.text
                 }
             }
         }

@@ -12,33 +12,33 @@ RowLayout {
     required property string title
     required property string description
 
-    spacing: 16
+    spacing: Theme.spacing16
 
     Symbol {
         objectName: "icon"
         Layout.preferredWidth: 32
         name: row.icon
-        size: 20
-        color: "#007aff"
+        size: Theme.symbolExtraLarge
+        color: Theme.accent
     }
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 2
+        spacing: Theme.spacing2
         Text {
             objectName: "title"
             Layout.fillWidth: true
             text: row.title
-            font.pixelSize: 13
+            font.pixelSize: Theme.body
             font.weight: Font.Medium
-            color: "#1d1d1f"
+            color: Theme.text
             wrapMode: Text.Wrap
         }
         Text {
             objectName: "description"
             Layout.fillWidth: true
             text: row.description
-            font.pixelSize: 10
-            color: "#6e6e73"
+            font.pixelSize: Theme.caption2
+            color: Theme.secondaryText
             wrapMode: Text.Wrap
         }
     }

@@ -10,7 +10,7 @@ Item {
 
     required property QtObject appState
 
-    readonly property color secondaryColor: "#6e6e73"
+    readonly property color secondaryColor: Theme.secondaryText
 
     implicitWidth: 500
     implicitHeight: content.implicitHeight
@@ -22,7 +22,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        spacing: 16
+        spacing: Theme.spacing16
 
         // The keyboard symbol, painted with a purple to blue gradient from its top-leading corner.
         GradientSymbol {
@@ -31,23 +31,23 @@ Item {
             Layout.preferredWidth: 56
             Layout.preferredHeight: 56
             name: "keyboard"
-            size: 50
-            startColor: "#af52de"
-            endColor: "#007aff"
+            size: Theme.symbolHeroSmall
+            startColor: Theme.purple
+            endColor: Theme.accent
         }
 
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Set Up Your Hotkey")
-            font.pixelSize: 17
+            font.pixelSize: Theme.title2
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
 
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Choose how you want to activate dictation")
-            font.pixelSize: 11
+            font.pixelSize: Theme.caption
             color: step.secondaryColor
         }
 
@@ -55,18 +55,18 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 30
             Layout.rightMargin: 30
-            spacing: 12
+            spacing: Theme.spacing12
 
             Text {
                 text: qsTr("Activation Mode")
-                font.pixelSize: 13
+                font.pixelSize: Theme.headline
                 font.bold: true
-                color: "#1d1d1f"
+                color: Theme.text
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacing8
 
                 ModeOptionCard {
                     objectName: "holdToTalkCard"
@@ -92,14 +92,14 @@ Item {
 
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 8
+            spacing: Theme.spacing8
 
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Your Hotkey")
-                font.pixelSize: 13
+                font.pixelSize: Theme.headline
                 font.bold: true
-                color: "#1d1d1f"
+                color: Theme.text
             }
 
             OnboardingHotkeyRecorder {
@@ -109,8 +109,8 @@ Item {
             Text {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Click to change")
-                font.pixelSize: 10
-                color: "#a1a1a6"
+                font.pixelSize: Theme.caption2
+                color: Theme.disabledText
             }
         }
     }

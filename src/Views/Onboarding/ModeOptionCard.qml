@@ -16,8 +16,8 @@ Item {
     required property bool isSelected
     signal action()
 
-    readonly property color accentColor: "#007aff"
-    readonly property color secondaryColor: "#6e6e73"
+    readonly property color accentColor: Theme.accent
+    readonly property color secondaryColor: Theme.secondaryText
 
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
@@ -30,32 +30,32 @@ Item {
         onClicked: card.action()
 
         contentItem: RowLayout {
-            spacing: 16
+            spacing: Theme.spacing16
 
             Symbol {
                 objectName: "cardIcon"
                 Layout.preferredWidth: 40
                 name: card.icon
-                size: 20
-                color: card.isSelected ? "white" : card.secondaryColor
+                size: Theme.symbolExtraLarge
+                color: card.isSelected ? Theme.textOnAccent : card.secondaryColor
             }
 
             ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacing2
                 Text {
                     objectName: "cardTitle"
                     text: card.title
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.headline
                     font.bold: true
-                    color: card.isSelected ? "white" : "#1d1d1f"
+                    color: card.isSelected ? Theme.textOnAccent : Theme.text
                 }
                 Text {
                     objectName: "cardDescription"
                     text: card.description
                     textFormat: Text.PlainText
-                    font.pixelSize: 10
-                    color: card.isSelected ? Qt.rgba(1, 1, 1, 0.8) : card.secondaryColor
+                    font.pixelSize: Theme.caption2
+                    color: card.isSelected ? Theme.tint(Theme.textOnAccent, 0.8) : card.secondaryColor
                 }
             }
 
@@ -65,16 +65,16 @@ Item {
                 objectName: "checkmark"
                 visible: card.isSelected
                 name: "checkmark.circle.fill"
-                size: 16
-                color: "white"
+                size: Theme.symbolMedium
+                color: Theme.textOnAccent
             }
         }
 
         background: Rectangle {
             objectName: "cardBackground"
-            radius: 12
+            radius: Theme.radiusCard
             color: card.isSelected ? card.accentColor
-                                   : Qt.rgba(card.secondaryColor.r, card.secondaryColor.g, card.secondaryColor.b, 0.1)
+                                   : Theme.tint(card.secondaryColor, 0.1)
         }
     }
 }

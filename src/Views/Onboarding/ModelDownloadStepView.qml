@@ -42,25 +42,25 @@ Item {
         visible: step.isReady
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
         Symbol {
             Layout.alignment: Qt.AlignHCenter
             name: "checkmark.circle.fill"
-            size: 60
-            color: "#34c759"
+            size: Theme.symbolHero
+            color: Theme.success
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Voice Model Ready!"
-            font.pixelSize: 17
+            font.pixelSize: Theme.title2
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         Text {
             Layout.fillWidth: true
             text: "The Balanced model is installed and ready to use"
-            font.pixelSize: 11
-            color: "#6e6e73"
+            font.pixelSize: Theme.caption
+            color: Theme.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -72,13 +72,13 @@ Item {
         visible: !step.isReady && step.isDownloading
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
         Symbol {
             id: pulsingSymbol
             Layout.alignment: Qt.AlignHCenter
             name: "arrow.down.circle.fill"
-            size: 60
-            color: "#007aff"
+            size: Theme.symbolHero
+            color: Theme.accent
             SequentialAnimation on opacity {
                 running: pulsingSymbol.visible && pulsingSymbol.Window.window !== null
                          && pulsingSymbol.Window.window.visible
@@ -90,35 +90,36 @@ Item {
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Setting Up Your Voice Assistant"
-            font.pixelSize: 17
+            font.pixelSize: Theme.title2
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Downloading the voice recognition model..."
-            font.pixelSize: 11
-            color: "#6e6e73"
+            font.pixelSize: Theme.caption
+            color: Theme.secondaryText
         }
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
-            spacing: 8
+            spacing: Theme.spacing8
             ProgressBar {
                 objectName: "progressBar"
                 Layout.preferredWidth: 200
                 from: 0
                 to: 1
                 value: step.fraction
-                palette.highlight: "#007aff"
-                palette.dark: "#007aff"
+                palette.highlight: Theme.accent
+                palette.dark: Theme.accent
+                palette.midlight: Theme.dark ? Theme.switchTrack : undefined
             }
             Text {
                 objectName: "percentText"
                 Layout.alignment: Qt.AlignHCenter
                 text: step.percent + "%"
-                font.pixelSize: 10
-                color: "#6e6e73"
+                font.pixelSize: Theme.caption2
+                color: Theme.secondaryText
             }
         }
     }
@@ -129,27 +130,27 @@ Item {
         visible: !step.isReady && !step.isDownloading
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
         Symbol {
             Layout.alignment: Qt.AlignHCenter
             name: "arrow.down.circle"
-            size: 60
-            color: "#007aff"
+            size: Theme.symbolHero
+            color: Theme.accent
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Download Voice Model"
-            font.pixelSize: 17
+            font.pixelSize: Theme.title2
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         Text {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             text: "Parlova needs to download a voice model to transcribe your speech. This is a one-time download (~75MB)."
-            font.pixelSize: 11
-            color: "#6e6e73"
+            font.pixelSize: Theme.caption
+            color: Theme.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -168,18 +169,18 @@ Item {
                 Row {
                     id: downloadLabelRow
                     anchors.centerIn: parent
-                    spacing: 8
+                    spacing: Theme.spacing8
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.down.circle"
-                        size: 16
-                        color: "white"
+                        size: Theme.symbolMedium
+                        color: Theme.textOnAccent
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Download Now"
-                        font.pixelSize: 15
-                        color: "white"
+                        font.pixelSize: Theme.title3
+                        color: Theme.textOnAccent
                     }
                 }
             }

@@ -9,8 +9,8 @@ AbstractButton {
     id: recorder
     objectName: "onboardingHotkeyRecorder"
 
-    readonly property color accentColor: "#007aff"
-    readonly property color secondaryColor: "#6e6e73"
+    readonly property color accentColor: Theme.accent
+    readonly property color secondaryColor: Theme.secondaryText
     readonly property alias isRecording: capture.isRecording
 
     leftPadding: 20
@@ -28,15 +28,15 @@ AbstractButton {
     }
 
     contentItem: Row {
-        spacing: 8
+        spacing: Theme.spacing8
 
         Symbol {
             id: pulsing
             objectName: "symbol"
             anchors.verticalCenter: parent.verticalCenter
             name: capture.isRecording ? "record.circle" : "keyboard"
-            size: 18
-            color: capture.isRecording ? "white" : "#1d1d1f"
+            size: Theme.symbolLarge
+            color: capture.isRecording ? Theme.textOnAccent : Theme.text
             SequentialAnimation on opacity {
                 running: capture.isRecording
                 loops: Animation.Infinite
@@ -53,19 +53,19 @@ AbstractButton {
                   ? (capture.tempDisplayString !== "" ? capture.tempDisplayString : "Press your hotkey...")
                   : capture.displayString
             textFormat: Text.PlainText
-            font.pixelSize: 18
+            font.pixelSize: Theme.largeControl
             font.weight: capture.isRecording ? Font.Medium : Font.DemiBold
-            color: capture.isRecording ? "white" : "#1d1d1f"
+            color: capture.isRecording ? Theme.textOnAccent : Theme.text
         }
     }
 
     background: Rectangle {
         objectName: "background"
-        radius: 10
+        radius: Theme.radiusLarge
         color: capture.isRecording ? recorder.accentColor
-                                   : Qt.rgba(recorder.secondaryColor.r, recorder.secondaryColor.g, recorder.secondaryColor.b, 0.15)
+                                   : Theme.tint(recorder.secondaryColor, 0.15)
         border.width: 1
         border.color: capture.isRecording ? recorder.accentColor
-                                          : Qt.rgba(recorder.secondaryColor.r, recorder.secondaryColor.g, recorder.secondaryColor.b, 0.3)
+                                          : Theme.tint(recorder.secondaryColor, 0.3)
     }
 }

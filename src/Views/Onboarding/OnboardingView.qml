@@ -22,8 +22,8 @@ Rectangle {
 
     property int currentStep: OnboardingView.Welcome
 
-    readonly property color accentColor: "#007aff"
-    readonly property color fadedColor: Qt.rgba(0.56, 0.56, 0.58, 0.3)
+    readonly property color accentColor: Theme.accent
+    readonly property color fadedColor: Theme.tint(Theme.gray, 0.3)
 
     // Whether the forward button is enabled on the current step.
     readonly property bool canProceed: {
@@ -54,7 +54,7 @@ Rectangle {
     height: 580
     implicitWidth: 500
     implicitHeight: 580
-    color: "#f5f5f7"
+    color: Theme.panelBackground
 
     ColumnLayout {
         anchors.fill: parent
@@ -67,7 +67,7 @@ Rectangle {
             Layout.leftMargin: 40
             Layout.rightMargin: 40
             Layout.topMargin: 20
-            spacing: 8
+            spacing: Theme.spacing8
             Repeater {
                 model: onboarding.stepCount
                 Rectangle {

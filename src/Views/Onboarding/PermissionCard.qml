@@ -16,38 +16,38 @@ Rectangle {
     required property bool isRequired
     signal action()
 
-    readonly property color green: "#34c759"
-    readonly property color red: "#ff3b30"
+    readonly property color green: Theme.success
+    readonly property color red: Theme.destructive
 
     implicitWidth: row.implicitWidth + 32
     implicitHeight: row.implicitHeight + 32
-    radius: 12
-    color: Qt.rgba(0, 0, 0, 0.05)
+    radius: Theme.radiusCard
+    color: Theme.overlay(0.05)
 
     RowLayout {
         id: row
         anchors.fill: parent
         anchors.margins: 16
-        spacing: 8
+        spacing: Theme.spacing8
 
         Symbol {
             objectName: "icon"
             Layout.preferredWidth: 40
             name: card.icon
-            size: 20
-            color: card.isGranted ? card.green : "#007aff"
+            size: Theme.symbolExtraLarge
+            color: card.isGranted ? card.green : Theme.accent
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacing2
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacing8
                 Text {
                     objectName: "title"
                     text: card.title
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.body
                     font.weight: Font.Medium
-                    color: "#1d1d1f"
+                    color: Theme.text
                 }
                 Rectangle {
                     objectName: "requiredBadge"
@@ -55,12 +55,12 @@ Rectangle {
                     implicitWidth: badgeText.implicitWidth + 12
                     implicitHeight: badgeText.implicitHeight + 4
                     radius: height / 2
-                    color: Qt.rgba(card.red.r, card.red.g, card.red.b, 0.2)
+                    color: Theme.tint(card.red, 0.2)
                     Text {
                         id: badgeText
                         anchors.centerIn: parent
                         text: "Required"
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.caption2
                         color: card.red
                     }
                 }
@@ -69,8 +69,8 @@ Rectangle {
                 objectName: "description"
                 Layout.fillWidth: true
                 text: card.description
-                font.pixelSize: 10
-                color: "#6e6e73"
+                font.pixelSize: Theme.caption2
+                color: Theme.secondaryText
                 wrapMode: Text.Wrap
             }
         }
@@ -78,7 +78,7 @@ Rectangle {
             objectName: "grantedMark"
             visible: card.isGranted
             name: "checkmark.circle.fill"
-            size: 20
+            size: Theme.symbolExtraLarge
             color: card.green
         }
         BorderedButton {

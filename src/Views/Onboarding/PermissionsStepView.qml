@@ -24,26 +24,26 @@ Item {
         id: content
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
 
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Permissions"
-            font.pixelSize: 22
+            font.pixelSize: Theme.title
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Parlova needs a few permissions to work its magic"
-            font.pixelSize: 13
-            color: "#6e6e73"
+            font.pixelSize: Theme.body
+            color: Theme.secondaryText
         }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 40
             Layout.rightMargin: 40
-            spacing: 16
+            spacing: Theme.spacing16
             PermissionCard {
                 objectName: "microphoneCard"
                 Layout.fillWidth: true

@@ -21,27 +21,27 @@ Item {
         id: content
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 20
+        spacing: Theme.spacing20
 
         GradientSymbol {
             Layout.alignment: Qt.AlignHCenter
             name: "text.quote"
-            size: 50
-            startColor: "#ff9500"
-            endColor: "#ff2d55"
+            size: Theme.symbolHeroSmall
+            startColor: Theme.warning
+            endColor: Theme.pink
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Handles Complex Phrases"
-            font.pixelSize: 17
+            font.pixelSize: Theme.title2
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         Text {
             Layout.fillWidth: true
             text: "Parlova excels at phrases that trip up other tools"
-            font.pixelSize: 11
-            color: "#6e6e73"
+            font.pixelSize: Theme.caption
+            color: Theme.secondaryText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -49,7 +49,7 @@ Item {
             Layout.fillWidth: true
             Layout.leftMargin: 30
             Layout.rightMargin: 30
-            spacing: 12
+            spacing: Theme.spacing12
             Repeater {
                 model: step.examples
                 Rectangle {
@@ -57,31 +57,31 @@ Item {
                     objectName: "example:" + modelData.title
                     Layout.fillWidth: true
                     implicitHeight: exampleText.implicitHeight + 24
-                    radius: 8
-                    color: Qt.rgba(0.56, 0.56, 0.58, 0.1)
+                    radius: Theme.radiusBox
+                    color: Theme.tint(Theme.gray, 0.1)
                     ColumnLayout {
                         id: exampleText
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.margins: 12
-                        spacing: 4
+                        spacing: Theme.spacing4
                         Text {
                             objectName: "exampleTitle"
                             Layout.fillWidth: true
                             text: modelData.title
-                            font.pixelSize: 10
+                            font.pixelSize: Theme.caption2
                             font.weight: Font.DemiBold
-                            color: "#6e6e73"
+                            color: Theme.secondaryText
                         }
                         Text {
                             objectName: "exampleSentence"
                             Layout.fillWidth: true
                             text: "\"" + modelData.sentence + "\""
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.body
                             font.italic: true
-                            color: "#1d1d1f"
+                            color: Theme.text
                             wrapMode: Text.Wrap
                         }
                     }
@@ -90,19 +90,19 @@ Item {
             Row {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 4
-                spacing: 8
+                spacing: Theme.spacing8
                 Symbol {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "sparkles"
-                    size: 12
-                    color: "#ff9500"
+                    size: Theme.callout
+                    color: Theme.warning
                 }
                 Text {
                     objectName: "footer"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "...and way more: code dictation, special characters, accents, and beyond"
-                    font.pixelSize: 10
-                    color: "#6e6e73"
+                    font.pixelSize: Theme.caption2
+                    color: Theme.secondaryText
                 }
             }
         }

@@ -13,33 +13,33 @@ Item {
         id: content
         anchors.centerIn: parent
         width: parent.width - 32
-        spacing: 24
+        spacing: Theme.spacing24
 
         GradientSymbol {
             Layout.alignment: Qt.AlignHCenter
             name: "waveform.circle.fill"
-            size: 80
-            startColor: "#007aff"
-            endColor: "#af52de"
+            size: Theme.symbolHeroLarge
+            startColor: Theme.accent
+            endColor: Theme.purple
         }
         Text {
             objectName: "title"
             Layout.alignment: Qt.AlignHCenter
             text: "Welcome to Parlova"
-            font.pixelSize: 26
+            font.pixelSize: Theme.largeTitle
             font.bold: true
-            color: "#1d1d1f"
+            color: Theme.text
         }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 40
             Layout.rightMargin: 40
-            spacing: 16
+            spacing: Theme.spacing16
             Repeater {
                 // The first title names the default hotkey, whatever the user has set since.
                 model: [
-                    { icon: "keyboard", title: "Press \u2325Space to dictate anywhere", description: "Works in any app, any text field" },
-                    { icon: "lock.shield", title: "Runs on-device", description: "Your voice never leaves your Mac" },
+                    { icon: "keyboard", title: "Press Alt+Space to dictate anywhere", description: "Works in any app, any text field" },
+                    { icon: "lock.shield", title: "Runs on-device", description: "Your voice never leaves this computer" },
                     { icon: "bolt", title: "Lightning fast", description: "Powered by optimized Whisper models" }
                 ]
                 FeatureRow {

@@ -42,18 +42,18 @@ Item {
 
         function test_capture(data) {
             const field = createTemporaryObject(data.component, root)
-            compare(label(field), "⌥Space")
-            verify(!Qt.colorEqual(background(field), "#007aff"))
+            compare(label(field), "Alt+Space")
+            verify(!Qt.colorEqual(background(field), Theme.accent))
 
             mouseClick(field)
             verify(field.isRecording)
             verify(testHotkeys.isPaused)
             compare(testKeyMonitor.monitorCount, 1)
             compare(label(field), data.placeholder)
-            verify(Qt.colorEqual(background(field), "#007aff"))
+            verify(Qt.colorEqual(background(field), Theme.accent))
 
             testKeyMonitor.flagsChanged(command | option)
-            compare(label(field), "⌘⌥")
+            compare(label(field), "Alt+Super")
             testKeyMonitor.flagsChanged(0)
             compare(label(field), data.placeholder)
 
@@ -62,10 +62,10 @@ Item {
             compare(testHotkeys.currentKeyCode, 11)
             compare(testHotkeys.currentModifiers, 2304)
             tryCompare(field, "isRecording", false)
-            compare(label(field), "⌘⌥B")
+            compare(label(field), "Alt+Super+B")
             verify(!testHotkeys.isPaused)
             compare(testKeyMonitor.monitorCount, 0)
-            verify(!Qt.colorEqual(background(field), "#007aff"))
+            verify(!Qt.colorEqual(background(field), Theme.accent))
         }
 
         // A modifier key going down on its own (key code 56, shift) ends the settings capture,
@@ -97,7 +97,7 @@ Item {
             verify(!field.isRecording)
             verify(!testHotkeys.isPaused)
             compare(testKeyMonitor.monitorCount, 0)
-            compare(label(field), "⌥Space")
+            compare(label(field), "Alt+Space")
         }
 
         function test_hiddenWhileListening_data() { return test_capture_data() }

@@ -29,8 +29,8 @@ Item {
 
         function card(step, name) { return findChild(step, name) }
         function looksSelected(c) {
-            return findChild(c, "checkmark").visible && Qt.colorEqual(findChild(c, "cardBackground").color, "#007aff")
-                   && Qt.colorEqual(findChild(c, "cardTitle").color, "white")
+            return findChild(c, "checkmark").visible && Qt.colorEqual(findChild(c, "cardBackground").color, Theme.accent)
+                   && Qt.colorEqual(findChild(c, "cardTitle").color, Theme.textOnAccent)
         }
 
         function test_theDefaultModeIsSelected() {
@@ -39,7 +39,7 @@ Item {
             verify(!looksSelected(card(step, "toggleCard")))
             compare(findChild(card(step, "holdToTalkCard"), "cardTitle").text, "Hold to Talk")
             compare(findChild(card(step, "toggleCard"), "cardDescription").text, "Press to start, press again to stop")
-            compare(findChild(findChild(step, "onboardingHotkeyRecorder"), "label").text, "⌥Space")
+            compare(findChild(findChild(step, "onboardingHotkeyRecorder"), "label").text, "Alt+Space")
         }
 
         function test_clickingACardStoresItsMode() {
@@ -70,7 +70,7 @@ Item {
             mouseClick(field)
             verify(testHotkeys.isPaused)
             testKeyMonitor.flagsChanged(0x20000)
-            compare(findChild(field, "label").text, "⇧")
+            compare(findChild(field, "label").text, "Shift")
 
             step.destroy()
             wait(0)

@@ -23,7 +23,7 @@ Item {
         property string statusText: "Ready"
         property string recordingMode: "Hold to Talk"
         property string selectedModel: "Medium"
-        property string hotkey: "⌥Space"
+        property string hotkey: "Alt+Space"
         property QtObject whisperManager: manager
     }
 
@@ -49,7 +49,7 @@ Item {
             manager.downloads = []
             manager.deletions = []
             fakeState.selectedModel = "Medium"
-            fakeState.hotkey = "⌥Space"
+            fakeState.hotkey = "Alt+Space"
         }
 
         function row(panel, preset) { return findChild(panel, "row" + preset) }
@@ -161,9 +161,9 @@ Item {
         function test_hotkeyBadgeFollowsTheHotkey() {
             const panel = createTemporaryObject(panelComponent, root)
             const badge = findChild(panel, "hotkeyBadge")
-            compare(badge.text, "⌥Space")
-            fakeState.hotkey = "⌘⇧D"
-            compare(badge.text, "⌘⇧D")
+            compare(badge.text, "Alt+Space")
+            fakeState.hotkey = "Shift+Super+D"
+            compare(badge.text, "Shift+Super+D")
         }
 
         function test_quitAsksToTerminateAfterADelay() {
@@ -191,12 +191,12 @@ Item {
         function test_hotkeyBadgeFollowsUpdateHotkey() {
             const panel = createTemporaryObject(realPanelComponent, root)
             const badge = findChild(panel, "hotkeyBadge")
-            compare(badge.text, "⌥Space")
+            compare(badge.text, "Alt+Space")
             testHotkeys.updateHotkey(2, 256 | 512) // D with command and shift
             compare(badge.text, testHotkeys.hotkeyDisplayString)
-            verify(badge.text !== "⌥Space")
+            verify(badge.text !== "Alt+Space")
             testHotkeys.updateHotkey(49, 2048)
-            compare(badge.text, "⌥Space")
+            compare(badge.text, "Alt+Space")
         }
 
         function test_bindsToTheRealAppState() {

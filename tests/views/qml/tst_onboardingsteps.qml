@@ -24,8 +24,8 @@ Item {
 
         function test_usageSentence_data() {
             return [
-                { tag: "hold to talk", mode: "Hold to Talk", sentence: "Press and hold \u2325Space anywhere to dictate" },
-                { tag: "toggle", mode: "Toggle", sentence: "Press \u2325Space anywhere to start dictating" },
+                { tag: "hold to talk", mode: "Hold to Talk", sentence: "Press and hold Alt+Space anywhere to dictate" },
+                { tag: "toggle", mode: "Toggle", sentence: "Press Alt+Space anywhere to start dictating" },
             ]
         }
 
@@ -38,10 +38,10 @@ Item {
         function test_usageSentenceFollowsModeAndHotkeyWhileShown() {
             const step = createTemporaryObject(doneComponent, root)
             const sentence = findChild(step, "usageSentence")
-            compare(sentence.text, "Press and hold \u2325Space anywhere to dictate")
+            compare(sentence.text, "Press and hold Alt+Space anywhere to dictate")
             testHotkeys.updateHotkey(2, 256 | 512) // D with command and shift
             compare(sentence.text, "Press and hold " + testHotkeys.hotkeyDisplayString + " anywhere to dictate")
-            verify(testHotkeys.hotkeyDisplayString !== "\u2325Space")
+            verify(testHotkeys.hotkeyDisplayString !== "Alt+Space")
             testAppState.recordingMode = "Toggle"
             compare(sentence.text, "Press " + testHotkeys.hotkeyDisplayString + " anywhere to start dictating")
         }
@@ -50,8 +50,8 @@ Item {
             testHotkeys.updateHotkey(2, 256 | 512)
             const step = createTemporaryObject(welcomeComponent, root)
             const rows = [
-                ["keyboard", "Press \u2325Space to dictate anywhere", "Works in any app, any text field"],
-                ["lock.shield", "Runs on-device", "Your voice never leaves your Mac"],
+                ["keyboard", "Press Alt+Space to dictate anywhere", "Works in any app, any text field"],
+                ["lock.shield", "Runs on-device", "Your voice never leaves this computer"],
                 ["bolt", "Lightning fast", "Powered by optimized Whisper models"],
             ]
             for (let i = 0; i < rows.length; ++i) {

@@ -18,7 +18,7 @@ Rectangle {
         property string statusText: "Ready"
         property string recordingMode: "Hold to Talk"
         property string selectedModel: "Medium"
-        property string hotkey: "⌥Space"
+        property string hotkey: "Alt+Space"
         property QtObject whisperManager
     }
 
@@ -55,7 +55,7 @@ Rectangle {
                 statusText: "Listening..."
                 recordingMode: "Toggle"
                 selectedModel: "Large"
-                hotkey: "⌘⇧D"
+                hotkey: "Shift+Super+D"
                 whisperManager: Manager {
                     modelStates: ({ "medium": { state: "downloading", progress: NaN } })
                 }

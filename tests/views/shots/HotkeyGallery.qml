@@ -25,7 +25,7 @@ Rectangle {
         default property alias content: holder.data
         width: 500
         height: 620
-        color: "#ececec"
+        color: Theme.windowBackground
         Item { id: holder; anchors.fill: parent }
     }
 

@@ -31,7 +31,7 @@ Rectangle {
         default property alias content: holder.data
         width: 500
         height: 640
-        color: "#ececec"
+        color: Theme.windowBackground
         Item { id: holder; anchors.fill: parent }
     }
 

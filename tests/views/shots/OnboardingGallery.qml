@@ -19,7 +19,7 @@ Rectangle {
         property double downloadProgress: 0
         property bool hasCompletedOnboarding: false
         property string recordingMode: "Hold to Talk"
-        property string hotkey: "\u2325Space"
+        property string hotkey: "Alt+Space"
     }
 
     Grid {
@@ -39,6 +39,6 @@ Rectangle {
         OnboardingView { currentStep: 3; appState: StepState {} }
         OnboardingView { currentStep: 4; appState: StepState {} }
         OnboardingView { currentStep: 5; appState: StepState {} }
-        OnboardingView { currentStep: 5; appState: StepState { recordingMode: "Toggle"; hotkey: "\u2303\u2325D" } }
+        OnboardingView { currentStep: 5; appState: StepState { recordingMode: "Toggle"; hotkey: "Ctrl+Alt+D" } }
     }
 }

@@ -22,7 +22,7 @@ Rectangle {
         default property alias content: holder.data
         width: 500
         height: 520
-        color: "#ececec"
+        color: Theme.windowBackground
         Item { id: holder; anchors.fill: parent }
     }
 
