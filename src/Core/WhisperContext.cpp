@@ -154,8 +154,8 @@ QFuture<void> WhisperContext::addAudioSamples(const QList<float>& samples)
     auto done = std::make_shared<QPromise<void>>();
     QFuture<void> future = done->future();
     done->start();
-    m_executor->enqueue([self = shared_from_this(), samples, done] {
-        if (!self->m_isStreaming) {
+    m_executor->enqueue([self = shared_from_this(), samples, done, stops = m_streamingStops.load()] {
+        if (!self->m_isStreaming || stops != self->m_streamingStops) {
             done->finish();
             return;
         }
@@ -177,6 +177,7 @@ QFuture<void> WhisperContext::addAudioSamples(const QList<float>& samples)
 
 QFuture<void> WhisperContext::stopStreaming()
 {
+    ++m_streamingStops;
     return schedule([this] {
         logLine(QStringLiteral("[WhisperContext] Streaming stopped"));
         m_isStreaming = false;
@@ -270,6 +271,8 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
         done->finish();
         return;
     }
+    // Audio that arrives while the main thread takes this pass's segment waits for the next one.
+    m_lastProcessedSamples = m_audioBuffer.size();
 
     // Words on which this hypothesis and the previous one agree, from the first word on, are
     // confirmed; positions already confirmed stay as they were.
@@ -316,6 +319,5 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
 
 void WhisperContext::finishPass(const std::shared_ptr<QPromise<void>>& done)
 {
-    m_lastProcessedSamples = m_audioBuffer.size();
     done->finish();
 }

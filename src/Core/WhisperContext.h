@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -68,7 +69,7 @@ public:
     QFuture<void> startStreaming(SegmentCallback callback);
     // Appends audio; finishes after the pass it started, if any, has delivered its segment.
     QFuture<void> addAudioSamples(const QList<float>& samples);
-    // Ends the run without a final pass.
+    // Ends the run without a final pass; audio still queued starts no pass.
     QFuture<void> stopStreaming();
 
     // Decoder threads for this machine: two processors stay free, 1 to 8 threads.
@@ -94,6 +95,9 @@ private:
     qsizetype m_lastProcessedSamples = 0;
     SegmentCallback m_transcriptionCallback;
     bool m_isStreaming = false;
+    // Counts the stops as they are called, ahead of the queue: audio added before a stop starts
+    // no pass once the stop has been asked for.
+    std::atomic<quint64> m_streamingStops = 0;
     QString m_language = QStringLiteral("en");
     QStringList m_customDictionary;
     QStringList m_previousWords;

@@ -196,7 +196,7 @@ Rectangle {
                 visible: row.modelState === "failed" && text !== ""
                 text: row.modelStateEntry.error !== undefined ? row.modelStateEntry.error : ""
                 wrapMode: Text.Wrap
-                font.pixelSize: 11
+                font.pixelSize: Theme.caption
                 color: row.destructiveColor
             }
         }

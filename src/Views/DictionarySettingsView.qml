@@ -115,8 +115,8 @@ Item {
                         visible: view.refusal.length > 0
                         text: view.refusal
                         wrapMode: Text.Wrap
-                        font.pixelSize: 11
-                        color: "#ff3b30"
+                        font.pixelSize: Theme.caption
+                        color: Theme.destructive
                     }
 
                     Text {

@@ -96,8 +96,8 @@ Rectangle {
                     visible: row.modelState === "failed" && text !== ""
                     text: row.modelStateEntry.error !== undefined ? row.modelStateEntry.error : ""
                     wrapMode: Text.Wrap
-                    font.pixelSize: 10
-                    color: "#ff3b30"
+                    font.pixelSize: Theme.caption2
+                    color: Theme.destructive
                 }
             }
         }

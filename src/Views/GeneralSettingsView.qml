@@ -233,7 +233,7 @@ ScrollView {
                 objectName: "launchAtLoginFailure"
                 visible: view.launchAtLoginFailure !== ""
                 text: view.launchAtLoginFailure
-                color: "#ff3b30"
+                color: Theme.destructive
             }
             SettingToggle {
                 target: view.appState

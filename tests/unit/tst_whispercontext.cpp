@@ -324,6 +324,48 @@ private slots:
         QVERIFY(!runs[1].parameters.noContext);
     }
 
+    // While the main thread is busy, a pass waits for it to take its segment, and the audio goes
+    // on arriving: it starts the next pass only once another chunk of it has come.
+    void aBusyMainThreadDoesNotMultiplyThePasses()
+    {
+        Engine engine = loadedEngine();
+        engine.context->startStreaming([](const TranscriptionSegment&) {}).waitForFinished();
+        QList<QFuture<void>> added;
+        for (int piece = 0; piece < 30; ++piece)
+            added << engine.context->addAudioSamples(samples(1600));
+        // The engine goes through all of it before this thread takes any segment.
+        engine.context->isModelLoaded().waitForFinished();
+        for (const QFuture<void>& future : added)
+            QVERIFY(settle(future));
+        const auto runs = engine.recognizer->runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs[0].samples.size(), WhisperContext::chunkSize);
+        QCOMPARE(runs[1].samples.size(), 2 * WhisperContext::chunkSize);
+    }
+
+    // A stop ends the run at once: audio that was still queued starts no pass, so the final
+    // transcription does not wait behind passes nobody will see.
+    void stopDropsThePassesStillQueued()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->holdRuns();
+        engine.context->startStreaming([](const TranscriptionSegment&) {});
+        QFuture<void> first = engine.context->addAudioSamples(samples(WhisperContext::chunkSize));
+        QTest::qWait(100); // the first pass is under way, as a stop mostly finds it
+        QList<QFuture<void>> queued;
+        for (int chunk = 0; chunk < 3; ++chunk)
+            queued << engine.context->addAudioSamples(samples(WhisperContext::chunkSize));
+        QFuture<void> stopped = engine.context->stopStreaming();
+        for (int run = 0; run < 4; ++run)
+            engine.recognizer->releaseRun();
+        QVERIFY(settle(stopped));
+        QVERIFY(settle(first));
+        for (const QFuture<void>& future : queued)
+            QVERIFY(settle(future));
+        // The pass that was under way, if any, ends; none of the queued audio starts another.
+        QVERIFY(engine.recognizer->runs().size() <= 1);
+    }
+
     void wordsAreConfirmedWhenTwoHypothesesAgree_data()
     {
         QTest::addColumn<QList<QStringList>>("hypotheses");
@@ -535,14 +577,15 @@ private slots:
         });
         QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
         QCOMPARE(batch, QStringLiteral("whole recording"));
-        // The chunk arrived before the first pass counted its audio as processed: a second pass at once.
+        // The chunk that arrived meanwhile is new audio for the next pass, not a pass of its own.
         QVERIFY(settle(chunkDuringDelivery));
+        QCOMPARE(engine.recognizer->runs().size(), 2);
+        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize - 101))));
+        QCOMPARE(engine.recognizer->runs().size(), 2);
+        QVERIFY(settle(engine.context->addAudioSamples(samples(1))));
         QCOMPARE(engine.recognizer->runs().size(), 3);
-        QCOMPARE(engine.recognizer->runs()[2].samples.size(), WhisperContext::chunkSize + 100);
+        QCOMPARE(engine.recognizer->runs()[2].samples.size(), 2 * WhisperContext::chunkSize);
         QCOMPARE(received, (QStringList{"|streamed|partial", "|again|partial"}));
-        // Afterwards all audio counts as processed.
-        QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize - 1))));
-        QCOMPARE(engine.recognizer->runs().size(), 3);
     }
 
     void workRunsOffTheMainThreadAndAnswersOnIt()
