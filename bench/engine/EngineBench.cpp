@@ -1,6 +1,11 @@
 // Times one batch transcription of 5 s of audio through the engine against the same whisper.cpp
-// call made directly, in alternating rounds, and one streaming pass over a full 15 s window. It
-// names the whisper.cpp build it measured (native or portable) and the encoder's share of a run.
+// call made directly, in alternating rounds, and the streaming pass of a dictation fed in 1.5 s
+// steps at 15 s and at 60 s: the median of the first five passes over a full window (15 to 21 s)
+// and of the last five up to 60 s. It names the whisper.cpp build it measured (native or
+// portable) and the encoder's share of a run.
+// whisper.cpp prompts each streaming run with the text of its earlier runs as well, up to half its
+// text context. The random model writes a few tokens a run, so this context is still filling at
+// 15 s and the later pass costs more; speech fills it within the first passes.
 // Usage: bench_engine <model.bin> [rounds]
 #include "Core/RecognizerParameters.h"
 #include "Core/WhisperContext.h"
@@ -59,9 +64,12 @@ int main(int argc, char** argv)
         std::fclose(null);
     }
 
+    // The second engine runs a second dictation beside the first one's (below).
     auto engine = WhisperContext::create();
+    auto later = WhisperContext::create();
     try {
         engine->loadModel(modelPath).waitForFinished();
+        later->loadModel(modelPath).waitForFinished();
     } catch (const WhisperContextError& error) {
         std::fprintf(stderr, "cannot load %s: %s\n", argv[1], error.what());
         return 1;
@@ -98,12 +106,32 @@ int main(int argc, char** argv)
     }
     whisper_free(raw);
 
+    // Two dictations as the capture hands them over, each 1.5 s step starting one pass. The passes
+    // at 15 to 21 s of one and at 54 to 60 s of the other are timed in alternation, so that both
+    // figures see the same machine.
+    const QList<float> dictation = speechLikeAudio(60);
+    const auto pass = [&dictation, &timer](WhisperContext& context, int step) {
+        const QList<float> chunk = dictation.mid(step * WhisperContext::chunkSize, WhisperContext::chunkSize);
+        timer.start();
+        settle(context.addAudioSamples(chunk));
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
     engine->startStreaming([](const TranscriptionSegment&) {}).waitForFinished();
-    const QList<float> window = speechLikeAudio(double(WhisperContext::maxWindowSamples) / WhisperContext::sampleRate);
-    timer.start();
-    settle(engine->addAudioSamples(window));
-    const double streamingMs = double(timer.nsecsElapsed()) / 1e6;
+    later->startStreaming([](const TranscriptionSegment&) {}).waitForFinished();
+    constexpr int timedPasses = 5;
+    const int stepsTo15 = int(15 * WhisperContext::sampleRate / WhisperContext::chunkSize);
+    const int stepsTo60 = int(60 * WhisperContext::sampleRate / WhisperContext::chunkSize);
+    for (int step = 0; step < stepsTo15 - 1; ++step)
+        pass(*engine, step);
+    for (int step = 0; step < stepsTo60 - timedPasses; ++step)
+        pass(*later, step);
+    std::vector<double> passAt15Ms, passAt60Ms;
+    for (int i = 0; i < timedPasses; ++i) {
+        passAt15Ms.push_back(pass(*engine, stepsTo15 - 1 + i));
+        passAt60Ms.push_back(pass(*later, stepsTo60 - timedPasses + i));
+    }
     engine->stopStreaming().waitForFinished();
+    later->stopStreaming().waitForFinished();
 
     const double engineMedian = median(engineMs);
     const double rawMedian = median(rawMs);
@@ -112,7 +140,8 @@ int main(int argc, char** argv)
     std::fprintf(report, "engine batch median: %.1f ms\n", engineMedian);
     std::fprintf(report, "raw whisper_full median: %.1f ms\n", rawMedian);
     std::fprintf(report, "raw encoder median: %.1f ms\n", median(encoderMs));
-    std::fprintf(report, "streaming pass over a 15 s window: %.1f ms\n", streamingMs);
+    std::fprintf(report, "streaming pass at 15 s of dictation: %.1f ms\n", median(passAt15Ms));
+    std::fprintf(report, "streaming pass at 60 s of dictation: %.1f ms\n", median(passAt60Ms));
     std::fprintf(report, "engine/raw ratio: %.2f\n", engineMedian / rawMedian);
     std::fclose(report);
     return 0;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <vector>
 
 namespace {
 bool isWordSeparator(QChar c)
@@ -39,6 +40,119 @@ QStringList hypothesisWords(const QStringList& segmentTexts)
         }
     }
     return words;
+}
+
+// Words compared for alignment: letter case and the punctuation around a word do not count.
+QString alignmentForm(const QString& word)
+{
+    qsizetype first = 0;
+    qsizetype last = word.size();
+    while (first < last && word.at(first).isPunct())
+        ++first;
+    while (last > first && word.at(last - 1).isPunct())
+        --last;
+    return (first < last ? word.mid(first, last - first) : word).toLower();
+}
+
+// Where a hypothesis over a window that has slid stands against what the stream holds.
+struct SlidAgreement {
+    qsizetype confirmedEnd = 0; // the hypothesis words before this index are confirmed ones (or older)
+    QStringList newlyConfirmed; // the hypothesis words right after those that the previous one agrees with
+    bool pairsWithConfirmed = false;
+};
+
+// Sets the new hypothesis against the reference: the last confirmed words, then the previous
+// hypothesis's words after its confirmed ones (its tail). The two are aligned as a whole: a pair
+// of equal words gains 1; a pair that differs, or a word left out inside the alignment, costs 1.
+// The alignment may start anywhere in the reference (older words have left the window) and stop
+// anywhere on both sides (new audio, unsettled words). A run of repeated words is therefore placed
+// by the words around it, not by its first copy that fits.
+//
+// The hypothesis words paired with confirmed words were heard before. From the word after the
+// last of them, the words that pair with the tail in order from its first word, and equal it
+// apart from letter case, are newly confirmed. When the hypothesis holds no confirmed word and
+// mayResume is set (their audio has surely left the window), the agreement may start further on:
+// the tail's words that the window no longer holds are passed over.
+SlidAgreement agreeAfterSlide(const QStringList& words, const QStringList& confirmedTail,
+                              const QStringList& previousTail, bool mayResume)
+{
+    const QStringList reference = confirmedTail + previousTail;
+    const qsizetype boundary = confirmedTail.size();
+    const qsizetype m = words.size();
+    const qsizetype n = reference.size();
+    QStringList hypothesisForms;
+    QStringList referenceForms;
+    for (const QString& word : words)
+        hypothesisForms << alignmentForm(word);
+    for (const QString& word : reference)
+        referenceForms << alignmentForm(word);
+
+    // score[i][j]: the best alignment of the first i hypothesis words ending at reference word j.
+    const auto at = [n](qsizetype i, qsizetype j) { return i * (n + 1) + j; };
+    std::vector<int> score(size_t((m + 1) * (n + 1)), 0);
+    for (qsizetype i = 1; i <= m; ++i) {
+        score[at(i, 0)] = -int(i);
+        for (qsizetype j = 1; j <= n; ++j) {
+            const int pair = hypothesisForms[i - 1] == referenceForms[j - 1] ? 1 : -1;
+            score[at(i, j)] = std::max({score[at(i - 1, j - 1)] + pair, score[at(i - 1, j)] - 1,
+                                        score[at(i, j - 1)] - 1});
+        }
+    }
+    // The alignment may stop anywhere: what follows on either side is left unpaired. Of equal
+    // scores the one that pairs more of the hypothesis wins, so that a word heard differently does
+    // not cut the alignment short when the words after it pair again; then the one that reaches
+    // further into the tail, since the new window still hears what the previous one heard last.
+    qsizetype endI = 0;
+    qsizetype endJ = 0;
+    int best = 0;
+    for (qsizetype i = 1; i <= m; ++i) {
+        for (qsizetype j = 1; j <= n; ++j) {
+            if (score[at(i, j)] > best || (best > 0 && score[at(i, j)] == best)) {
+                best = score[at(i, j)];
+                endI = i;
+                endJ = j;
+            }
+        }
+    }
+
+    // The reference word each hypothesis word is paired with, or -1.
+    std::vector<qsizetype> partner(size_t(m), -1);
+    for (qsizetype i = endI, j = endJ; i > 0;) {
+        const int here = score[at(i, j)];
+        if (j > 0 && here == score[at(i - 1, j - 1)] + (hypothesisForms[i - 1] == referenceForms[j - 1] ? 1 : -1)) {
+            partner[size_t(i - 1)] = j - 1;
+            --i;
+            --j;
+        } else if (here == score[at(i - 1, j)] - 1) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+
+    SlidAgreement agreement;
+    for (qsizetype i = 0; i < m; ++i) {
+        if (partner[size_t(i)] >= 0 && partner[size_t(i)] < boundary)
+            agreement.confirmedEnd = i + 1;
+    }
+    agreement.pairsWithConfirmed = agreement.confirmedEnd > 0;
+    qsizetype i = agreement.confirmedEnd;
+    qsizetype expected = boundary;
+    if (agreement.confirmedEnd == 0 && mayResume) {
+        while (i < m && partner[size_t(i)] < 0)
+            ++i;
+        if (i < m)
+            expected = partner[size_t(i)];
+    }
+    const qsizetype start = i;
+    while (i < m && partner[size_t(i)] == expected && words[i].toLower() == reference[expected].toLower()) {
+        agreement.newlyConfirmed << words[i];
+        ++i;
+        ++expected;
+    }
+    if (!agreement.newlyConfirmed.isEmpty())
+        agreement.confirmedEnd = start;
+    return agreement;
 }
 } // namespace
 
@@ -143,7 +257,10 @@ QFuture<void> WhisperContext::startStreaming(SegmentCallback callback)
         m_lastProcessedSamples = 0;
         m_isStreaming = true;
         m_previousWords.clear();
+        m_previousConfirmedWords = 0;
+        m_previousWordsPlaced = true;
         m_confirmedWords.clear();
+        m_lastConfirmationEnd = 0;
         m_bufferTimeOffset = 0;
         logLine(QStringLiteral("[WhisperContext] Streaming started with LocalAgreement"));
     });
@@ -185,6 +302,8 @@ QFuture<void> WhisperContext::stopStreaming()
         m_audioBuffer.clear();
         m_lastProcessedSamples = 0;
         m_previousWords.clear();
+        m_previousConfirmedWords = 0;
+        m_previousWordsPlaced = true;
         m_confirmedWords.clear();
     });
 }
@@ -274,20 +393,48 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     // Audio that arrives while the main thread takes this pass's segment waits for the next one.
     m_lastProcessedSamples = m_audioBuffer.size();
 
-    // Words on which this hypothesis and the previous one agree, from the first word on, are
-    // confirmed; positions already confirmed stay as they were.
     const QStringList words = hypothesisWords(m_recognizer->segmentTexts());
-    const qsizetype common = std::min(words.size(), m_previousWords.size());
     QStringList newlyConfirmed;
-    for (qsizetype i = 0; i < common; ++i) {
-        if (words.at(i).toLower() != m_previousWords.at(i).toLower())
-            break;
-        if (i >= m_confirmedWords.size())
-            newlyConfirmed.append(words.at(i));
+    qsizetype confirmedEnd = 0; // the hypothesis words before this index are confirmed ones
+    bool placed = true;         // where the hypothesis stands against the confirmed words is known
+    if (m_bufferTimeOffset == 0) {
+        // The window still starts with the recording: words on which this hypothesis and the
+        // previous one agree, from the first word on, are confirmed; positions already confirmed
+        // stay as they were.
+        const qsizetype common = std::min(words.size(), m_previousWords.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (words.at(i).toLower() != m_previousWords.at(i).toLower())
+                break;
+            if (i >= m_confirmedWords.size())
+                newlyConfirmed.append(words.at(i));
+        }
+        confirmedEnd = std::min(words.size(), m_confirmedWords.size() + newlyConfirmed.size());
+    } else {
+        // The window has slid, so its words no longer line up with the confirmed ones by position:
+        // only the confirmed words whose audio may still be in it take part, at most as many as
+        // the hypothesis has words, and a few more for words it ran together. The audio of the
+        // confirmed words ended by the end of the window that confirmed the last of them; once
+        // the window starts after that, it holds none of them.
+        const qsizetype confirmedInReach = std::min(m_confirmedWords.size(), words.size() + 4);
+        const bool confirmedAudioGone = m_bufferTimeOffset >= m_lastConfirmationEnd;
+        const SlidAgreement agreement = agreeAfterSlide(
+            words, m_confirmedWords.mid(m_confirmedWords.size() - confirmedInReach),
+            m_previousWordsPlaced ? m_previousWords.mid(m_previousConfirmedWords) : QStringList(),
+            confirmedAudioGone);
+        newlyConfirmed = agreement.newlyConfirmed;
+        confirmedEnd = agreement.confirmedEnd + newlyConfirmed.size();
+        // A hypothesis that pairs with no confirmed word while some may still be in the window may
+        // be another hearing of them: the next one does not agree with it.
+        placed = agreement.pairsWithConfirmed || !newlyConfirmed.isEmpty() || confirmedAudioGone
+            || m_confirmedWords.isEmpty();
     }
     m_confirmedWords.append(newlyConfirmed);
     m_previousWords = words;
-    const QStringList uncommittedWords = words.mid(m_confirmedWords.size());
+    m_previousConfirmedWords = confirmedEnd;
+    m_previousWordsPlaced = placed;
+    if (!newlyConfirmed.isEmpty())
+        m_lastConfirmationEnd = m_bufferTimeOffset + double(m_audioBuffer.size()) / sampleRate;
+    const QStringList uncommittedWords = words.mid(confirmedEnd);
 
     const QString confirmedText = m_confirmedWords.join(QLatin1Char(' '));
     const QString uncommittedText = uncommittedWords.join(QLatin1Char(' '));

@@ -101,7 +101,10 @@ private:
     QString m_language = QStringLiteral("en");
     QStringList m_customDictionary;
     QStringList m_previousWords;
+    qsizetype m_previousConfirmedWords = 0; // its leading words that stand for confirmed ones
+    bool m_previousWordsPlaced = true;      // false: it may be another hearing of confirmed words
     QStringList m_confirmedWords;
+    double m_lastConfirmationEnd = 0; // where the window ended at the last pass that confirmed words
     double m_bufferTimeOffset = 0;
     std::unique_ptr<SerialExecutor> m_executor; // last: it goes first
 };

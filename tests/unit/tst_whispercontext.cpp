@@ -57,6 +57,105 @@ QString describe(const TranscriptionSegment& segment)
 }
 
 const QString modelPath = QStringLiteral(PARLOVA_SOURCE_DIR "/CMakeLists.txt");
+
+// A dictation said at an even pace for the streaming tests: each word takes 0.3 s and the next one
+// starts 0.1 s after it; "~N" in the text is a pause of N seconds.
+struct Speech {
+    static constexpr double wordSeconds = 0.3;
+    QStringList words;
+    QList<double> starts;
+
+    explicit Speech(const QString& text)
+    {
+        double t = 0.05;
+        for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token.startsWith(QLatin1Char('~'))) {
+                t += token.mid(1).toDouble();
+                continue;
+            }
+            words << token;
+            starts << t;
+            t += wordSeconds + 0.1;
+        }
+    }
+    double end(qsizetype i) const { return starts[i] + wordSeconds; }
+};
+
+// A minute of dictation.
+const QString meeting = QStringLiteral(
+    "Good morning everyone, thank you for joining the call today. I want to walk through the plan for "
+    "the next release and then leave some time for questions at the end. First, the new recording "
+    "window is finished and it has been tested on three different machines. Second, the settings page "
+    "now remembers the last tab you opened, which several of you asked for. Third, we still have two "
+    "open problems with the download progress bar, and I expect both to be fixed by Friday. After that "
+    "we will freeze the features and spend a full week on testing. If you find anything strange during "
+    "that week, please write it down with the steps that led to it, because a short note with clear "
+    "steps saves us hours. The release itself should go out on the first Monday of next month, and I "
+    "will send a reminder the week before.");
+
+// How the scripted recognizer hears a window of that speech.
+struct Hearing {
+    // A word cut by the window's start is heard as its second half (else it is not heard).
+    bool fragments = false;
+    // The first word of a window that has slid is written with a capital.
+    bool capitals = false;
+    // Words written differently once the window has slid and they were said more than 5 s before
+    // its end.
+    QMap<QString, QString> laterSpellings;
+    // Words starting within [from, to) s are heard differently in every pass.
+    double unsettledFrom = -1;
+    double unsettledTo = -1;
+};
+
+struct HeardWord {
+    QString text;
+    qsizetype index; // in the speech
+    bool asSaid;     // the word as it was said (letter case aside)
+};
+
+// What the recognizer hears in the window of pass (counted from 1) of a stream fed in steps of 1.5 s.
+// A word still being said (ending in the window's last second, or after it) is misheard, one way in
+// even passes and another in odd ones.
+QList<HeardWord> hear(const Speech& speech, const Hearing& hearing, int pass)
+{
+    const double windowEnd = pass * 1.5;
+    const double windowStart = std::max(0.0, windowEnd - 15);
+    QList<HeardWord> heard;
+    for (qsizetype i = 0; i < speech.words.size(); ++i) {
+        const QString& word = speech.words[i];
+        const double start = speech.starts[i];
+        const double end = speech.end(i);
+        if (end <= windowStart || start >= windowEnd)
+            continue;
+        if (start < windowStart) {
+            if (hearing.fragments)
+                heard.append({word.mid(word.size() / 2), i, false});
+            continue;
+        }
+        if (end > windowEnd - 1) {
+            heard.append({pass % 2 ? QStringLiteral("uh") : QStringLiteral("um"), i, false});
+            continue;
+        }
+        if (start >= hearing.unsettledFrom && start < hearing.unsettledTo) {
+            heard.append({word + (pass % 2 ? QStringLiteral("ed") : QStringLiteral("s")), i, false});
+            continue;
+        }
+        const bool later = windowStart > 0 && end < windowEnd - 5 && hearing.laterSpellings.contains(word);
+        heard.append({later ? hearing.laterSpellings.value(word) : word, i, !later});
+    }
+    if (hearing.capitals && windowStart > 0 && !heard.isEmpty())
+        heard.first().text[0] = heard.first().text.at(0).toUpper();
+    return heard;
+}
+
+// The hypothesis as the recognizer reports it: the words in two segments.
+QStringList segmentsOf(const QList<HeardWord>& heard)
+{
+    QStringList first, second;
+    for (qsizetype i = 0; i < heard.size(); ++i)
+        (i < heard.size() / 2 ? first : second) << heard[i].text;
+    return {QLatin1Char(' ') + first.join(QLatin1Char(' ')), QLatin1Char(' ') + second.join(QLatin1Char(' '))};
+}
 } // namespace
 
 class TestWhisperContext : public QObject {
@@ -489,6 +588,191 @@ private slots:
         QCOMPARE(received[0].endTime(), 15.625);
         QCOMPARE(received[1].startTime(), 2.125);
         QCOMPARE(received[1].endTime(), 17.125);
+    }
+
+    // Once the window has slid, each hypothesis starts from later audio than the confirmed words.
+    void slidWindowConfirmsAfterTheWordsItStillHears_data()
+    {
+        QTest::addColumn<QList<QStringList>>("hypotheses");
+        QTest::addColumn<QStringList>("segments");
+        // The last hypothesis has lost "on" and one "the": its third "the" is the one not yet confirmed.
+        QTest::newRow("a run of repeated words across the confirmed end")
+            << QList<QStringList>{{" on the the the"}, {" on the the the the"}, {" the the the mat"}}
+            << QStringList{"|on the the the|partial", "on the the the|the|partial", "on the the the the|mat|partial"};
+        QTest::newRow("the last confirmed word heard differently")
+            << QList<QStringList>{{" see you at noon"}, {" see you at noon then"}, {" you at new then bye"}}
+            << QStringList{"|see you at noon|partial", "see you at noon|then|partial",
+                           "see you at noon then|bye|partial"};
+        QTest::newRow("a cut word and a capital at the window's start")
+            << QList<QStringList>{{" thank you all"}, {" thank you all for"}, {" Ank you all for coming"}}
+            << QStringList{"|thank you all|partial", "thank you all|for|partial", "thank you all for|coming|partial"};
+        QTest::newRow("punctuation written differently")
+            << QList<QStringList>{{" so, we start"}, {" so, we start now."}, {" So we start now, then"}}
+            << QStringList{"|so, we start|partial", "so, we start|now.|partial", "so, we start|now, then|partial"};
+        // The confirmed words may still be in the window: another hearing of them is not new text.
+        QTest::newRow("hypotheses that share nothing with the confirmed words")
+            << QList<QStringList>{{" one two"}, {" one two three"}, {" red green"}, {" red green blue"}}
+            << QStringList{"|one two|partial", "one two|three|partial", "one two|red green|partial",
+                           "one two|red green blue|partial"};
+    }
+
+    void slidWindowConfirmsAfterTheWordsItStillHears()
+    {
+        QFETCH(QList<QStringList>, hypotheses);
+        QFETCH(QStringList, segments);
+        Engine engine = loadedEngine();
+        QList<Answer> answers;
+        for (const QStringList& hypothesis : hypotheses)
+            answers << Answer{hypothesis};
+        engine.recognizer->script(answers);
+        QStringList received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << describe(segment); });
+        // The first pass already trims the window.
+        QVERIFY(settle(engine.context->addAudioSamples(
+            samples(WhisperContext::maxWindowSamples + WhisperContext::chunkSize))));
+        for (qsizetype i = 1; i < hypotheses.size(); ++i)
+            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(received, segments);
+    }
+
+    void longDictationKeepsConfirming_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fragments");
+        QTest::addColumn<bool>("capitals");
+        QTest::addColumn<QStringList>("laterSpellings"); // said, then written later
+        QTest::newRow("steady speech") << meeting << false << false << QStringList{};
+        // Several windows start inside a run of "the".
+        QTest::newRow("repeated words")
+            << QStringLiteral(
+                   "I think the the the main thing is that we we keep it simple. The the the second thing is the "
+                   "price, and the price is the thing that the the the customers notice first. So the the the plan "
+                   "is to keep the the the price where it is for now, and to look at it again again again in the "
+                   "spring when the the the numbers are in. Then we will see, we will see, what the the the board "
+                   "says about it and whether the the the price has to move after all. If it does, then it does, "
+                   "and we will tell the the the team the same day so that nobody hears it from the the the "
+                   "customers first. That is the the the whole plan, and the the the rest is up to the the the "
+                   "market.")
+            << false << false << QStringList{};
+        QTest::newRow("a pause longer than the window")
+            << QStringLiteral(
+                   "Please add milk, eggs, bread and two kinds of cheese to the shopping list, and remind me to "
+                   "call the garage about the car before noon. ~18 Also add coffee, the dark one from the shop on "
+                   "the corner, and a bag of apples. Then book a table for four people on Saturday evening, "
+                   "somewhere quiet near the river if that is still possible.")
+            << false << false << QStringList{};
+        // While the speaker pauses, the window holds little more than the repeated word.
+        QTest::newRow("repeated word across a pause")
+            << QStringLiteral(
+                   "We put the box down on the the the ~11 the table by the door, and then we went back out to "
+                   "the van for the the rest of the things. It took the whole afternoon, but by the evening the "
+                   "the last box was in the house and the van was empty again. After that we ordered food, sat "
+                   "down on the floor and ate it straight from the boxes.")
+            << false << false << QStringList{};
+        QTest::newRow("cut words, capitals and later spellings")
+            << meeting << true << true
+            << QStringList{"today.", "today,", "remembers", "remember", "Friday.", "Friday,", "full", "whole"};
+    }
+
+    void longDictationKeepsConfirming()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fragments);
+        QFETCH(bool, capitals);
+        QFETCH(QStringList, laterSpellings);
+        const Speech speech(text);
+        Hearing hearing;
+        hearing.fragments = fragments;
+        hearing.capitals = capitals;
+        for (qsizetype i = 0; i + 1 < laterSpellings.size(); i += 2)
+            hearing.laterSpellings.insert(laterSpellings[i], laterSpellings[i + 1]);
+
+        constexpr int passes = 40; // 60 s
+        QList<QList<HeardWord>> heard;
+        QList<Answer> answers;
+        for (int pass = 1; pass <= passes; ++pass) {
+            heard << hear(speech, hearing, pass);
+            answers << Answer{segmentsOf(heard.last())};
+        }
+        Engine engine = loadedEngine();
+        engine.recognizer->script(answers);
+        QList<TranscriptionSegment> received;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { received << segment; });
+        for (int pass = 0; pass < passes; ++pass)
+            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(received.size(), passes);
+
+        // A word is agreed on when two consecutive hypotheses hear it as it was said. After each pass
+        // the confirmed text is the run of agreed words from the first word on, and the uncommitted
+        // text is the rest of the hypothesis.
+        QList<bool> agreed(speech.words.size(), false);
+        QList<qsizetype> confirmedCounts;
+        for (int pass = 0; pass < passes; ++pass) {
+            if (pass > 0) {
+                for (const HeardWord& word : heard[pass]) {
+                    for (const HeardWord& before : heard[pass - 1]) {
+                        if (before.index == word.index && before.asSaid && word.asSaid)
+                            agreed[word.index] = true;
+                    }
+                }
+            }
+            const qsizetype count = agreed.indexOf(false) < 0 ? agreed.size() : agreed.indexOf(false);
+            QStringList uncommitted;
+            for (const HeardWord& word : heard[pass]) {
+                if (word.index >= count)
+                    uncommitted << word.text;
+            }
+            const QString at = QStringLiteral("after %1 s: ").arg((pass + 1) * 1.5);
+            const TranscriptionSegment& segment = received[pass];
+            QCOMPARE(at + segment.text().toLower() + " | " + segment.uncommitted(),
+                     at + speech.words.mid(0, count).join(QLatin1Char(' ')).toLower() + " | "
+                         + uncommitted.join(QLatin1Char(' ')));
+            confirmedCounts << count;
+        }
+        // Every word said up to the last 3 s of the dictation is confirmed by its end.
+        qsizetype saidBefore57 = 0;
+        while (saidBefore57 < speech.words.size() && speech.end(saidBefore57) <= 57)
+            ++saidBefore57;
+        QVERIFY(confirmedCounts.last() >= saidBefore57);
+    }
+
+    void typingResumesAfterAStretchThatNeverSettled()
+    {
+        // Two consecutive hypotheses never agree on what was said from 20 s to 36 s, longer than
+        // the window; afterwards they agree again.
+        const Speech speech(meeting);
+        Hearing hearing;
+        hearing.unsettledFrom = 20;
+        hearing.unsettledTo = 36;
+        constexpr int passes = 40;
+        QList<Answer> answers;
+        for (int pass = 1; pass <= passes; ++pass)
+            answers << Answer{segmentsOf(hear(speech, hearing, pass))};
+        Engine engine = loadedEngine();
+        engine.recognizer->script(answers);
+        QStringList texts;
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) { texts << segment.text(); });
+        for (int pass = 0; pass < passes; ++pass)
+            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        QCOMPARE(texts.size(), passes);
+        for (int pass = 1; pass < passes; ++pass)
+            QVERIFY2(texts[pass].startsWith(texts[pass - 1]), qPrintable(texts[pass]));
+
+        qsizetype before = 0; // the words said before the stretch
+        while (speech.starts[before] < hearing.unsettledFrom)
+            ++before;
+        qsizetype after = before; // the first word said after it
+        while (speech.starts[after] < hearing.unsettledTo)
+            ++after;
+        const QStringList confirmed = texts.last().split(QLatin1Char(' '));
+        QCOMPARE(confirmed.mid(0, before), speech.words.mid(0, before));
+        // What follows is a run of the words said after the stretch, up to the end of the dictation.
+        const QStringList resumed = confirmed.mid(before);
+        QVERIFY(resumed.size() >= 10);
+        const qsizetype first = speech.words.indexOf(resumed.first(), after);
+        QVERIFY(first >= after);
+        QCOMPARE(resumed, speech.words.mid(first, resumed.size()));
+        QVERIFY(speech.end(first + resumed.size() - 1) > 56);
     }
 
     void recognizerErrorRetriesWithTheNextChunk()
