@@ -478,11 +478,8 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
     const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
     if (!info || !isModelDownloaded(modelId))
         return failedFuture(WhisperError(WhisperError::Code::modelNotFound));
-    if (loadFailure(modelId)) {
-        logLine(QStringLiteral("[WhisperManager] Not loading %1: its file failed to load and has not changed")
-                    .arg(info->displayName));
+    if (loadFailure(modelId))
         return failedFuture(WhisperContextError(WhisperContextError::Code::modelLoadFailed));
-    }
 
     unloadModel();
     const std::shared_ptr<WhisperContext> context = m_contextFactory();

@@ -326,10 +326,7 @@ private slots:
         const QFuture<void> again = f.manager->loadModel(QStringLiteral("tiny"));
         QVERIFY(settle(again));
         QCOMPARE(failure(again), QStringLiteral("engine:modelLoadFailed"));
-        QCOMPARE(capture.lines(),
-                 (QStringList{QStringLiteral("[WhisperManager] loadModel requested for tiny"),
-                              QStringLiteral("[WhisperManager] Not loading Tiny: its file failed to load and has not "
-                                             "changed")}));
+        QCOMPARE(capture.lines(), QStringList{QStringLiteral("[WhisperManager] loadModel requested for tiny")});
         QVERIFY(!f.manager->isModelLoaded());
 
         if (deleted) {
