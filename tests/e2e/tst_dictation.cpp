@@ -4,6 +4,7 @@
 // that is not on it, through the clipboard with the user's clipboard put back afterwards. A
 // focused button refuses the dictation with a desktop notification.
 #include "AppProcess.h"
+#include "DictationApp.h"
 #include "ClipboardOwner.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
@@ -57,16 +58,6 @@ QList<QStringList> notificationHistory()
     return entries;
 }
 
-// A target without accessibility: GTK without its bridge, Qt without a session bus to find it on.
-void keepOffTheAccessibilityBus(TextTarget& target, Toolkit toolkit)
-{
-    if (toolkit == Toolkit::gtk) {
-        target.setEnvironmentVariable("NO_AT_BRIDGE", "1");
-    } else {
-        target.setEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
-        target.setEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    }
-}
 } // namespace
 
 Q_DECLARE_METATYPE(Mode)
@@ -79,39 +70,7 @@ private:
     QTemporaryDir m_dir;
     QString m_speech;
     QByteArray m_image;
-    // One app per combination of settings, kept for the rows that share it.
-    std::unique_ptr<AppProcess> m_app;
-    QString m_appSettings;
-
-    AppProcess* app(Mode mode, bool realtime)
-    {
-        const QString settings = QStringLiteral("%1/%2").arg(int(mode)).arg(realtime);
-        if (m_app && m_app->isRunning() && m_appSettings == settings)
-            return m_app.get();
-        stopApp();
-        auto app = std::make_unique<AppProcess>();
-        app->setSetting("parlova.hasCompletedOnboarding", true);
-        app->setSetting("parlova.recordingMode", mode == Mode::toggle ? "Toggle" : "Hold to Talk");
-        app->setSetting("parlova.enableRealtimeStreaming", realtime);
-        // The default preset, Medium, runs the engine's "small" model.
-        if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
-            return nullptr;
-        if (app->waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") < 0
-            || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
-            qWarning().noquote() << app->lines().join('\n') << app->errors();
-            return nullptr;
-        }
-        m_app = std::move(app);
-        m_appSettings = settings;
-        return m_app.get();
-    }
-
-    void stopApp()
-    {
-        if (m_app)
-            QVERIFY2(m_app->terminate(), qPrintable(m_app->lines().join('\n')));
-        m_app.reset();
-    }
+    DictationApp m_apps{PARLOVA_APP_BINARY};
 
     static void pressHotkey(Mode mode)
     {
@@ -133,15 +92,13 @@ private slots:
         QVERIFY(m_image.startsWith("\x89PNG"));
     }
 
-    void cleanupTestCase() { stopApp(); }
+    void cleanupTestCase() { m_apps.stop(); }
 
     void cleanup()
     {
         run("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
-        if (QTest::currentTestFailed() && m_app) {
-            qWarning().noquote() << m_app->lines().join('\n');
-            m_app.reset();
-        }
+        if (QTest::currentTestFailed())
+            m_apps.dropAfterFailure();
     }
 
     void typesTheDictationIntoTheFocusedField_data()
@@ -179,12 +136,12 @@ private slots:
         QFETCH(bool, accessible);
         QFETCH(Clipboard, clipboard);
 
-        AppProcess* parlova = app(mode, realtime);
+        AppProcess* parlova = m_apps.with(mode == Mode::toggle ? "Toggle" : "Hold to Talk", realtime);
         QVERIFY(parlova);
         const QString before = QStringLiteral("Note: ");
         TextTarget target(toolkit, {"--text", before});
         if (!accessible)
-            keepOffTheAccessibilityBus(target, toolkit);
+            target.keepOffTheAccessibilityBus();
         QVERIFY2(target.start(), qPrintable(target.errors()));
 
         std::unique_ptr<ClipboardOwner> owner;
@@ -244,7 +201,7 @@ private slots:
     void refusesWhenAButtonHasTheFocus()
     {
         QFETCH(Toolkit, toolkit);
-        AppProcess* parlova = app(Mode::holdToTalk, false);
+        AppProcess* parlova = m_apps.with("Hold to Talk", false);
         QVERIFY(parlova);
         TextTarget target(toolkit, {"--button", "--text", "untouched"});
         QVERIFY2(target.start(), qPrintable(target.errors()));

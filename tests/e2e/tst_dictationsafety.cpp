@@ -3,6 +3,7 @@
 // at the end), and with the focus moved to another window while the words stream in. The real
 // app runs in toggle mode on the headless desktop with the scripted model.
 #include "AppProcess.h"
+#include "DictationApp.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -27,16 +28,6 @@ bool run(const QString& program, const QStringList& arguments)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// A target without accessibility: GTK without its bridge, Qt without a session bus to find it on.
-void keepOffTheAccessibilityBus(TextTarget& target, Toolkit toolkit)
-{
-    if (toolkit == Toolkit::gtk) {
-        target.setEnvironmentVariable("NO_AT_BRIDGE", "1");
-    } else {
-        target.setEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
-        target.setEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-    }
-}
 } // namespace
 
 class TestDictationSafety : public QObject {
@@ -45,38 +36,7 @@ class TestDictationSafety : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_speech;
-    // One app per setting of realtime mode, kept for the rows that share it.
-    std::unique_ptr<AppProcess> m_app;
-    bool m_appRealtime = false;
-
-    AppProcess* app(bool realtime)
-    {
-        if (m_app && m_app->isRunning() && m_appRealtime == realtime)
-            return m_app.get();
-        stopApp();
-        auto app = std::make_unique<AppProcess>();
-        app->setSetting("parlova.hasCompletedOnboarding", true);
-        app->setSetting("parlova.recordingMode", "Toggle");
-        app->setSetting("parlova.enableRealtimeStreaming", realtime);
-        // The default preset, Medium, runs the engine's "small" model.
-        if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
-            return nullptr;
-        if (app->waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") < 0
-            || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
-            qWarning().noquote() << app->lines().join('\n') << app->errors();
-            return nullptr;
-        }
-        m_app = std::move(app);
-        m_appRealtime = realtime;
-        return m_app.get();
-    }
-
-    void stopApp()
-    {
-        if (m_app)
-            QVERIFY2(m_app->terminate(), qPrintable(m_app->lines().join('\n')));
-        m_app.reset();
-    }
+    DictationApp m_apps{PARLOVA_APP_BINARY};
 
     // The hotkey in toggle mode: the first press starts a dictation, the next stops it.
     static void toggleDictation() { QVERIFY(run("xdotool", {"key", "alt+space"})); }
@@ -89,15 +49,13 @@ private slots:
         QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
     }
 
-    void cleanupTestCase() { stopApp(); }
+    void cleanupTestCase() { m_apps.stop(); }
 
     void cleanup()
     {
         run("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
-        if (QTest::currentTestFailed() && m_app) {
-            qWarning().noquote() << m_app->lines().join('\n');
-            m_app.reset();
-        }
+        if (QTest::currentTestFailed())
+            m_apps.dropAfterFailure();
     }
 
     // A field that turns what arrives into capitals gets the phrase once. In realtime mode the
@@ -121,7 +79,7 @@ private slots:
         QFETCH(bool, realtime);
         QFETCH(Toolkit, toolkit);
         QFETCH(QString, expected);
-        AppProcess* parlova = app(realtime);
+        AppProcess* parlova = m_apps.with("Toggle", realtime);
         QVERIFY(parlova);
         TextTarget target(toolkit, {"--capitals", "--text", "Note: "});
         QVERIFY2(target.start(), qPrintable(target.errors()));
@@ -161,13 +119,13 @@ private slots:
     void finalDeletionSparesTheFieldTheUserMovedTo()
     {
         QFETCH(bool, accessible);
-        AppProcess* parlova = app(true);
+        AppProcess* parlova = m_apps.with("Toggle", true);
         QVERIFY(parlova);
         TextTarget first(Toolkit::gtk, {"--text", "Note: "});
         TextTarget second(Toolkit::qt, {"--text", "mine"});
         if (!accessible) {
-            keepOffTheAccessibilityBus(first, Toolkit::gtk);
-            keepOffTheAccessibilityBus(second, Toolkit::qt);
+            first.keepOffTheAccessibilityBus();
+            second.keepOffTheAccessibilityBus();
         }
         QVERIFY2(first.start(), qPrintable(first.errors()));
 

@@ -4,6 +4,7 @@
 // paragraph, a WebKitGTK contenteditable page). The hotkey is pressed with xdotool, speech played
 // into the virtual microphone and the scripted model transcribes "Hello world.".
 #include "AppProcess.h"
+#include "DictationApp.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -55,38 +56,7 @@ class TestDictationTargets : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_speech;
-    // One app per streaming setting, kept for the rows that share it.
-    std::unique_ptr<AppProcess> m_app;
-    bool m_appRealtime = false;
-
-    AppProcess* app(bool realtime)
-    {
-        if (m_app && m_app->isRunning() && m_appRealtime == realtime)
-            return m_app.get();
-        stopApp();
-        auto app = std::make_unique<AppProcess>();
-        app->setSetting("parlova.hasCompletedOnboarding", true);
-        app->setSetting("parlova.recordingMode", "Hold to Talk");
-        app->setSetting("parlova.enableRealtimeStreaming", realtime);
-        // The default preset, Medium, runs the engine's "small" model.
-        if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(PARLOVA_APP_BINARY))
-            return nullptr;
-        if (app->waitForLine("[HotkeyManager] Registered hotkey: ") < 0
-            || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
-            qWarning().noquote() << app->lines().join('\n') << app->errors();
-            return nullptr;
-        }
-        m_app = std::move(app);
-        m_appRealtime = realtime;
-        return m_app.get();
-    }
-
-    void stopApp()
-    {
-        if (m_app)
-            QVERIFY2(m_app->terminate(), qPrintable(m_app->lines().join('\n')));
-        m_app.reset();
-    }
+    DictationApp m_apps{PARLOVA_APP_BINARY};
 
     // Holds the hotkey for the whole speech: the app records it in batch or realtime mode.
     void speak(AppProcess* parlova, qsizetype from, bool realtime, const std::function<void()>& whileSpeaking = {})
@@ -113,15 +83,13 @@ private slots:
         QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
     }
 
-    void cleanupTestCase() { stopApp(); }
+    void cleanupTestCase() { m_apps.stop(); }
 
     void cleanup()
     {
         run("xdotool", {"keyup", "alt", "space"});
-        if (QTest::currentTestFailed() && m_app) {
-            qWarning().noquote() << m_app->lines().join('\n');
-            m_app.reset();
-        }
+        if (QTest::currentTestFailed())
+            m_apps.dropAfterFailure();
     }
 
     // Editable text that reports a role outside the text roles: a GTK text view that calls itself a
@@ -136,7 +104,7 @@ private slots:
     void dictatesIntoEditableTextOfAnyRole()
     {
         QFETCH(QString, kind);
-        AppProcess* parlova = app(false);
+        AppProcess* parlova = m_apps.with("Hold to Talk", false);
         QVERIFY(parlova);
         const QString before = QStringLiteral("Note: ");
         TextTarget target(Toolkit::gtk, {kind, "--text", before});
@@ -170,7 +138,7 @@ private slots:
     {
         QFETCH(bool, realtime);
         QFETCH(bool, accessible);
-        AppProcess* parlova = app(realtime);
+        AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
         QVERIFY(parlova);
         QStringList arguments{"--terminal"};
         if (!accessible)

@@ -29,7 +29,8 @@ QString initialText(const QStringList& arguments)
 } // namespace
 
 TextTarget::TextTarget(Toolkit toolkit, const QStringList& arguments)
-    : m_text(initialText(arguments))
+    : m_toolkit(toolkit)
+    , m_text(initialText(arguments))
     , m_history{m_text}
 {
     if (toolkit == Toolkit::qt) {
@@ -59,6 +60,16 @@ void TextTarget::setEnvironmentVariable(const QString& name, const QString& valu
         environment = QProcessEnvironment::systemEnvironment();
     environment.insert(name, value);
     m_process.setProcessEnvironment(environment);
+}
+
+void TextTarget::keepOffTheAccessibilityBus()
+{
+    if (m_toolkit == Toolkit::gtk) {
+        setEnvironmentVariable("NO_AT_BRIDGE", "1");
+    } else {
+        setEnvironmentVariable("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "0");
+        setEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
 }
 
 bool TextTarget::start(int timeoutMs)

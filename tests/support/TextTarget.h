@@ -16,6 +16,9 @@ public:
     // Before start(): a variable of the target's environment (for example one that keeps it off
     // the accessibility bus).
     void setEnvironmentVariable(const QString& name, const QString& value);
+    // Before start(): keeps the target off the accessibility bus, as an application without
+    // accessibility (GTK without its bridge, Qt without a session bus to find it on).
+    void keepOffTheAccessibilityBus();
     ~TextTarget();
     TextTarget(const TextTarget&) = delete;
     TextTarget& operator=(const TextTarget&) = delete;
@@ -39,6 +42,7 @@ public:
 private:
     void readLines();
 
+    Toolkit m_toolkit;
     QProcess m_process;
     QString m_windowId;
     QString m_text;
