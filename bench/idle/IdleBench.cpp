@@ -17,9 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// X11 last: its macros would clash with Qt's names.
+#include "BenchHotkey.h"
 
 #include <cstdio>
 #include <functional>
@@ -49,34 +48,6 @@ ProcessActivity idleSpan(qint64 pid, int seconds)
     QThread::sleep(seconds);
     return ProcessActivity::sample(pid).since(before);
 }
-
-// Alt+Space on the X server, pressed and released as a keyboard would.
-class Hotkey {
-public:
-    Hotkey()
-        : m_display(XOpenDisplay(nullptr))
-    {
-        if (m_display) {
-            m_alt = XKeysymToKeycode(m_display, XK_Alt_L);
-            m_space = XKeysymToKeycode(m_display, XK_space);
-        }
-    }
-    ~Hotkey()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isValid() const { return m_display && m_alt && m_space; }
-    void press() { send(m_alt, true), send(m_space, true), XSync(m_display, False); }
-    void release() { send(m_space, false), send(m_alt, false), XSync(m_display, False); }
-
-private:
-    void send(unsigned int key, bool down) { XTestFakeKeyEvent(m_display, key, down, CurrentTime); }
-
-    Display* m_display;
-    unsigned int m_alt = 0;
-    unsigned int m_space = 0;
-};
 
 int fail(const char* what, AppProcess* app = nullptr)
 {
@@ -111,7 +82,7 @@ int main(int argc, char** argv)
     if (!espeak.waitForFinished(20000) || espeak.exitCode() != 0)
         return fail("espeak-ng failed");
 
-    Hotkey hotkey;
+    BenchHotkey hotkey;
     if (!hotkey.isValid())
         return fail("no X display");
 
