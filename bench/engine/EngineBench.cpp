@@ -106,6 +106,17 @@ int main(int argc, char** argv)
     }
     whisper_free(raw);
 
+    // The batch figures first: the streaming part takes long on a slow build.
+    const double engineMedian = median(engineMs);
+    const double rawMedian = median(rawMs);
+    std::fprintf(report, "whisper.cpp build: %s (%s)\n", PARLOVA_WHISPER_BUILD, whisper_print_system_info());
+    std::fprintf(report, "threads: %d, rounds: %d, audio: 5 s\n", WhisperContext::cpuCount(), rounds);
+    std::fprintf(report, "engine batch median: %.1f ms\n", engineMedian);
+    std::fprintf(report, "raw whisper_full median: %.1f ms\n", rawMedian);
+    std::fprintf(report, "raw encoder median: %.1f ms\n", median(encoderMs));
+    std::fprintf(report, "engine/raw ratio: %.2f\n", engineMedian / rawMedian);
+    std::fflush(report);
+
     // Two dictations as the capture hands them over, each 1.5 s step starting one pass. The passes
     // at 15 to 21 s of one and at 54 to 60 s of the other are timed in alternation, so that both
     // figures see the same machine.
@@ -133,16 +144,8 @@ int main(int argc, char** argv)
     engine->stopStreaming().waitForFinished();
     later->stopStreaming().waitForFinished();
 
-    const double engineMedian = median(engineMs);
-    const double rawMedian = median(rawMs);
-    std::fprintf(report, "whisper.cpp build: %s (%s)\n", PARLOVA_WHISPER_BUILD, whisper_print_system_info());
-    std::fprintf(report, "threads: %d, rounds: %d, audio: 5 s\n", WhisperContext::cpuCount(), rounds);
-    std::fprintf(report, "engine batch median: %.1f ms\n", engineMedian);
-    std::fprintf(report, "raw whisper_full median: %.1f ms\n", rawMedian);
-    std::fprintf(report, "raw encoder median: %.1f ms\n", median(encoderMs));
     std::fprintf(report, "streaming pass at 15 s of dictation: %.1f ms\n", median(passAt15Ms));
     std::fprintf(report, "streaming pass at 60 s of dictation: %.1f ms\n", median(passAt60Ms));
-    std::fprintf(report, "engine/raw ratio: %.2f\n", engineMedian / rawMedian);
     std::fclose(report);
     return 0;
 }
