@@ -95,6 +95,67 @@ std::optional<unsigned long> cardinalProperty(Display* display, Window window, A
         XFree(data);
     return value;
 }
+
+// While it lives, X errors of this connection mean "no answer", not a crash: a window may vanish
+// between two requests.
+class XErrorsIgnored {
+public:
+    explicit XErrorsIgnored(Display* display)
+        : m_display(display)
+    {
+        XSync(m_display, False);
+        m_previous = XSetErrorHandler(ignoreXError);
+    }
+    ~XErrorsIgnored()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+
+private:
+    Display* m_display;
+    int (*m_previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+// The window with the keyboard focus (the window manager's active window, else the X input focus)
+// and its ancestors below the root, the focused one first: the focus may rest on a child window,
+// while the owner's id and class sit on the top-level one. reachedTop tells whether the last one
+// is a top-level window. Call it with X errors ignored.
+QList<Window> focusedWindowAndAncestors(Display* display, bool* reachedTop = nullptr)
+{
+    const Window root = DefaultRootWindow(display);
+    Window window = cardinalProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
+                        .value_or(0);
+    if (window == 0) {
+        int revert = 0;
+        XGetInputFocus(display, &window, &revert);
+        if (window == PointerRoot)
+            window = 0;
+    }
+    QList<Window> chain;
+    bool top = false;
+    for (int level = 0; window != 0 && window != root && level < 32; ++level) {
+        chain.append(window);
+        Window parent = 0;
+        Window rootReturn = 0;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(display, window, &rootReturn, &parent, &children, &childCount))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root) {
+            top = true;
+            break;
+        }
+        window = parent;
+    }
+    if (reachedTop)
+        *reachedTop = top;
+    return chain;
+}
 } // namespace
 
 AtspiAccessibility::AtspiAccessibility() = default;
@@ -165,74 +226,25 @@ std::optional<qint64> AtspiAccessibility::frontmostApplicationPid() const
 {
     if (!ensureDisplay())
         return std::nullopt;
-    // A window may vanish between two requests; its errors mean "no answer", not a crash.
-    XSync(m_display, False);
-    auto* previousHandler = XSetErrorHandler(ignoreXError);
-    const Window root = DefaultRootWindow(m_display);
+    const XErrorsIgnored errorsIgnored(m_display);
     const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-    Window window = cardinalProperty(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
-                        .value_or(0);
-    if (window == 0) {
-        int revert = 0;
-        XGetInputFocus(m_display, &window, &revert);
-        if (window == PointerRoot)
-            window = 0;
-    }
-    std::optional<qint64> pid;
-    // The focus may rest on a child window: the owner's id sits on its top-level ancestor.
-    for (int level = 0; window != 0 && window != root && level < 32 && !pid; ++level) {
+    for (const Window window : focusedWindowAndAncestors(m_display)) {
         if (const auto value = cardinalProperty(m_display, window, pidAtom, XA_CARDINAL))
-            pid = qint64(*value);
-        Window parent = 0;
-        Window rootReturn = 0;
-        Window* children = nullptr;
-        unsigned int childCount = 0;
-        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount))
-            break;
-        if (children)
-            XFree(children);
-        window = parent;
+            return qint64(*value);
     }
-    XSync(m_display, False);
-    XSetErrorHandler(previousHandler);
-    return pid;
+    return std::nullopt;
 }
 
 std::optional<quint64> AtspiAccessibility::focusedWindow() const
 {
     if (!ensureDisplay())
         return std::nullopt;
-    XSync(m_display, False);
-    auto* previousHandler = XSetErrorHandler(ignoreXError);
-    const Window root = DefaultRootWindow(m_display);
-    Window window = cardinalProperty(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
-                        .value_or(0);
-    if (window == 0) {
-        int revert = 0;
-        XGetInputFocus(m_display, &window, &revert);
-        if (window == PointerRoot)
-            window = 0;
-    }
-    // The focus may rest on a child window: the top-level one is the root's child above it.
-    std::optional<quint64> topLevel;
-    for (int level = 0; window != 0 && window != root && level < 32; ++level) {
-        Window parent = 0;
-        Window rootReturn = 0;
-        Window* children = nullptr;
-        unsigned int childCount = 0;
-        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount))
-            break;
-        if (children)
-            XFree(children);
-        if (parent == root) {
-            topLevel = quint64(window);
-            break;
-        }
-        window = parent;
-    }
-    XSync(m_display, False);
-    XSetErrorHandler(previousHandler);
-    return topLevel;
+    const XErrorsIgnored errorsIgnored(m_display);
+    bool reachedTop = false;
+    const QList<Window> chain = focusedWindowAndAncestors(m_display, &reachedTop);
+    if (!reachedTop)
+        return std::nullopt;
+    return quint64(chain.last());
 }
 
 AccessibilityElementPtr AtspiAccessibility::focusedElementOfApplication(qint64 pid)
@@ -300,46 +312,20 @@ AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* applicati
 
 QStringList AtspiAccessibility::frontmostWindowClass() const
 {
-    if (!m_display) {
-        auto* self = const_cast<AtspiAccessibility*>(this);
-        self->m_display = XOpenDisplay(nullptr);
-        if (!m_display)
-            return {};
-    }
-    XSync(m_display, False);
-    auto* previousHandler = XSetErrorHandler(ignoreXError);
-    const Window root = DefaultRootWindow(m_display);
-    Window window = cardinalProperty(m_display, root, XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW)
-                        .value_or(0);
-    if (window == 0) {
-        int revert = 0;
-        XGetInputFocus(m_display, &window, &revert);
-        if (window == PointerRoot)
-            window = 0;
-    }
-    QStringList windowClass;
-    // As with the owner's id, the class sits on the top-level window, not on the focused child.
-    for (int level = 0; window != 0 && window != root && level < 32 && windowClass.isEmpty(); ++level) {
+    if (!ensureDisplay())
+        return {};
+    const XErrorsIgnored errorsIgnored(m_display);
+    for (const Window window : focusedWindowAndAncestors(m_display)) {
         XClassHint hint{nullptr, nullptr};
-        if (XGetClassHint(m_display, window, &hint)) {
-            windowClass << QString::fromLocal8Bit(hint.res_name ? hint.res_name : "")
-                        << QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
-            if (hint.res_name)
-                XFree(hint.res_name);
-            if (hint.res_class)
-                XFree(hint.res_class);
-        }
-        Window parent = 0;
-        Window rootReturn = 0;
-        Window* children = nullptr;
-        unsigned int childCount = 0;
-        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount))
-            break;
-        if (children)
-            XFree(children);
-        window = parent;
+        if (!XGetClassHint(m_display, window, &hint))
+            continue;
+        const QStringList windowClass{QString::fromLocal8Bit(hint.res_name ? hint.res_name : ""),
+                                      QString::fromLocal8Bit(hint.res_class ? hint.res_class : "")};
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+        return windowClass;
     }
-    XSync(m_display, False);
-    XSetErrorHandler(previousHandler);
-    return windowClass;
+    return {};
 }
