@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cmath>
 
 Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
@@ -87,9 +88,11 @@ void TestOnboardingDownload::startsByItselfAfterHalfASecondAndMarksThePreset()
 
     QTRY_VERIFY_WITH_TIMEOUT(h->appState->isDownloadingModel(), 5000);
     QCOMPARE(shownView(), QStringLiteral("downloadingView"));
-    QCOMPARE(h->appState->downloadProgress(), 0.0);
-    // The progress moves, and the bar and the percentage show it.
-    QTRY_VERIFY(h->appState->downloadProgress() > 0.1);
+    // The progress moves from what arrived first (a slow machine may already have some), and the
+    // bar and the percentage show it.
+    const double atStart = h->appState->downloadProgress();
+    QVERIFY(atStart < 1.0);
+    QTRY_VERIFY(h->appState->downloadProgress() > std::max(atStart, 0.1));
     const int percent = int(std::trunc(h->appState->downloadProgress() * 100));
     QCOMPARE(h->text(QStringLiteral("percentText")), QStringLiteral("%1%").arg(percent));
 
