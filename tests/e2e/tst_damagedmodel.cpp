@@ -2,6 +2,7 @@
 // press of the hotkey tells the user on the desktop which model to download again, and the file is
 // given to the engine only once.
 #include "AppProcess.h"
+#include "DesktopTools.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -17,25 +18,14 @@ namespace {
 const QString notificationText = QStringLiteral(
     "The model Small could not be loaded. Its file may be damaged: please download it again in Settings.");
 
-bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QDeadlineTimer deadline(20000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 // How many of the notification daemon's notifications, all closed first, are the app's word about
 // the damaged model.
 qsizetype modelNotifications()
 {
-    run("dunstctl", {"close-all"});
+    runToEnd("dunstctl", {"close-all"});
     QByteArray json;
-    run("dunstctl", {"history"}, &json);
+    runToEnd("dunstctl", {"history"}, &json);
     qsizetype count = 0;
     const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
     for (const QJsonValue& entry : data) {
@@ -53,7 +43,7 @@ class TestDamagedModel : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { run("xdotool", {"keyup", "alt", "space"}); }
+    void cleanup() { runToEnd("xdotool", {"keyup", "alt", "space"}); }
 
     void eachPressTellsTheUserToDownloadTheModelAgain_data()
     {
@@ -92,7 +82,7 @@ private slots:
 
         for (int press = 1; press <= 2; ++press) {
             const qsizetype from = app.lines().size();
-            QVERIFY(run("xdotool", {"key", "alt+space"}));
+            QVERIFY(runToEnd("xdotool", {"key", "alt+space"}));
             QVERIFY2(app.waitForLine("[Dictation] Failed to load model JIT: modelLoadFailed", from) >= 0,
                      qPrintable(app.lines().join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(modelNotifications(), before + press, 10000);

@@ -4,6 +4,7 @@
 // that is not on it, through the clipboard with the user's clipboard put back afterwards. A
 // focused button refuses the dictation with a desktop notification.
 #include "AppProcess.h"
+#include "DesktopTools.h"
 #include "DictationApp.h"
 #include "ClipboardOwner.h"
 #include "TestSupport.h"
@@ -29,25 +30,14 @@ enum class Mode { holdToTalk, toggle };
 // What the user left on the clipboard before a dictation that goes through it.
 enum class Clipboard { none, text, image };
 
-bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QDeadlineTimer deadline(20000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 
 // The notification daemon's closed notifications, each as app name, summary and body.
 QList<QStringList> notificationHistory()
 {
-    run("dunstctl", {"close-all"});
+    runToEnd("dunstctl", {"close-all"});
     QByteArray json;
-    run("dunstctl", {"history"}, &json);
+    runToEnd("dunstctl", {"history"}, &json);
     QList<QStringList> entries;
     const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
     for (const QJsonValue& entry : data) {
@@ -74,12 +64,12 @@ private:
 
     static void pressHotkey(Mode mode)
     {
-        QVERIFY(run("xdotool", {mode == Mode::toggle ? "key" : "keydown", "alt+space"}));
+        QVERIFY(runToEnd("xdotool", {mode == Mode::toggle ? "key" : "keydown", "alt+space"}));
     }
 
     static void stopWithHotkey(Mode mode)
     {
-        QVERIFY(run("xdotool", {mode == Mode::toggle ? "key" : "keyup", "alt+space"}));
+        QVERIFY(runToEnd("xdotool", {mode == Mode::toggle ? "key" : "keyup", "alt+space"}));
     }
 
 private slots:
@@ -87,7 +77,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
         m_image = ClipboardOwner::pngImage();
         QVERIFY(m_image.startsWith("\x89PNG"));
     }
@@ -96,7 +86,7 @@ private slots:
 
     void cleanup()
     {
-        run("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
+        runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
         if (QTest::currentTestFailed())
             m_apps.dropAfterFailure();
     }

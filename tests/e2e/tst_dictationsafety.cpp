@@ -3,6 +3,7 @@
 // at the end), and with the focus moved to another window while the words stream in. The real
 // app runs in toggle mode on the headless desktop with the scripted model.
 #include "AppProcess.h"
+#include "DesktopTools.h"
 #include "DictationApp.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
@@ -18,15 +19,6 @@ using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
 
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QDeadlineTimer deadline(20000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 } // namespace
 
@@ -39,21 +31,21 @@ private:
     DictationApp m_apps{PARLOVA_APP_BINARY};
 
     // The hotkey in toggle mode: the first press starts a dictation, the next stops it.
-    static void toggleDictation() { QVERIFY(run("xdotool", {"key", "alt+space"})); }
+    static void toggleDictation() { QVERIFY(runToEnd("xdotool", {"key", "alt+space"})); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
     }
 
     void cleanupTestCase() { m_apps.stop(); }
 
     void cleanup()
     {
-        run("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
+        runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
         if (QTest::currentTestFailed())
             m_apps.dropAfterFailure();
     }

@@ -4,6 +4,7 @@
 // paragraph, a WebKitGTK contenteditable page). The hotkey is pressed with xdotool, speech played
 // into the virtual microphone and the scripted model transcribes "Hello world.".
 #include "AppProcess.h"
+#include "DesktopTools.h"
 #include "DictationApp.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
@@ -24,15 +25,6 @@ using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
 
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    QDeadlineTimer deadline(20000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 // The texts of the app's stored history, newest first.
 QStringList storedHistory(const QString& settingsFile)
@@ -61,7 +53,7 @@ private:
     // Holds the hotkey for the whole speech: the app records it in batch or realtime mode.
     void speak(AppProcess* parlova, qsizetype from, bool realtime, const std::function<void()>& whileSpeaking = {})
     {
-        QVERIFY(run("xdotool", {"keydown", "alt+space"}));
+        QVERIFY(runToEnd("xdotool", {"keydown", "alt+space"}));
         QVERIFY2(parlova->waitForLine(realtime ? "[Dictation] Started recording with realtime streaming"
                                                : "[Dictation] Started recording in batch mode",
                                       from) >= 0,
@@ -71,7 +63,7 @@ private:
         if (whileSpeaking)
             whileSpeaking();
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
-        QVERIFY(run("xdotool", {"keyup", "alt+space"}));
+        QVERIFY(runToEnd("xdotool", {"keyup", "alt+space"}));
         QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
     }
 
@@ -80,14 +72,14 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(run("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
     }
 
     void cleanupTestCase() { m_apps.stop(); }
 
     void cleanup()
     {
-        run("xdotool", {"keyup", "alt", "space"});
+        runToEnd("xdotool", {"keyup", "alt", "space"});
         if (QTest::currentTestFailed())
             m_apps.dropAfterFailure();
     }
@@ -148,7 +140,7 @@ private slots:
             terminal.setEnvironmentVariable("NO_AT_BRIDGE", "1");
         QVERIFY2(terminal.start(), qPrintable(terminal.errors()));
         QVERIFY2(terminal.waitForText("$"), qPrintable(terminal.text()));
-        QVERIFY(run("xdotool", {"type", "echo user "}));
+        QVERIFY(runToEnd("xdotool", {"type", "echo user "}));
         const QString typed = QStringLiteral("$ echo user");
         QVERIFY2(terminal.waitForText(typed), qPrintable(terminal.text()));
 
@@ -174,7 +166,7 @@ private slots:
         QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
         QCOMPARE(history.value(0), QStringLiteral("Hello world."));
 
-        QVERIFY(run("xdotool", {"key", "Return"}));
+        QVERIFY(runToEnd("xdotool", {"key", "Return"}));
         QVERIFY2(terminal.waitForText(typed + " Hello world.\nuser Hello world.\n$"), qPrintable(terminal.text()));
     }
 };

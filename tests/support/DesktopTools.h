@@ -12,6 +12,10 @@
 
 // Runs a program to its end (at most 10 s) and gives what it printed, trimmed; empty when it failed.
 QString run(const QString& program, const QStringList& arguments);
+// Runs a program to its end (at most 20 s) with the event loop running, so that this process goes
+// on serving the desktop meanwhile (a clipboard it owns, say); true when it exited with 0. Its
+// standard output goes to output, if given.
+bool runToEnd(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
 // The ids of a process's visible windows with exactly this name.
 QStringList visibleWindows(qint64 pid, const QString& name);
 std::optional<QRect> windowGeometry(const QString& window);
