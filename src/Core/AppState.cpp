@@ -1,8 +1,8 @@
 #include "AppState.h"
 
-#include "Core/Log.h"
 #include "Managers/HotkeyManager.h"
 #include "Platform/UserDefaults.h"
+#include "Support/Log.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,22 +1,22 @@
 #include "DictationController.h"
 
 #include "Core/AppState.h"
-#include "Core/Characters.h"
-#include "Core/Log.h"
 #include "Core/RecordingPillPresenter.h"
 #include "Core/TranscriptionSegment.h"
+#include "Core/WhisperContextError.h"
 #include "Managers/AudioCaptureManager.h"
 #include "Managers/HotkeyManager.h"
 #include "Managers/SoundManager.h"
 #include "Managers/TextCorrector.h"
 #include "Managers/TextInsertionManager.h"
+#include "Managers/WhisperError.h"
 #include "Managers/WhisperManager.h"
+#include "Models/ModelCatalog.h"
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
 #include "Platform/UserNotifier.h"
-#include "Core/WhisperContextError.h"
-#include "Managers/WhisperError.h"
-#include "Models/ModelCatalog.h"
+#include "Support/Characters.h"
+#include "Support/Log.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

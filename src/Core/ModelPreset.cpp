@@ -1,6 +1,6 @@
 #include "ModelPreset.h"
 
-#include "Core/RawValue.h"
+#include "Support/RawValue.h"
 
 QString rawValue(ModelPreset preset)
 {

@@ -1,6 +1,6 @@
 #include "RecordingMode.h"
 
-#include "Core/RawValue.h"
+#include "Support/RawValue.h"
 
 QString rawValue(RecordingMode mode)
 {

@@ -1,6 +1,6 @@
 #include "TranscriptionHistoryItem.h"
 
-#include "Core/JsonSalvage.h"
+#include "Support/JsonSalvage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 #include "WhisperContext.h"
 
-#include "Characters.h"
-#include "Log.h"
 #include "Platform/Platform.h"
 #include "Platform/ProcessInfo.h"
 #include "Recognizer.h"
 #include "RecognizerParameters.h"
 #include "SerialExecutor.h"
+#include "Support/Characters.h"
+#include "Support/Log.h"
 #include "WhisperRecognizer.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "AudioCaptureManager.h"
 
-#include "Core/Log.h"
 #include "Platform/AudioSource.h"
 #include "Platform/DefaultSourceProvider.h"
 #include "Platform/MicrophoneAuthorization.h"
 #include "Platform/Platform.h"
+#include "Support/Log.h"
 
 #include <QLocale>
 #include <QMutexLocker>

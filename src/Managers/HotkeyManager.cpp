@@ -1,9 +1,9 @@
 #include "HotkeyManager.h"
 
-#include "Core/Log.h"
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
 #include "Platform/UserDefaults.h"
+#include "Support/Log.h"
 
 #include <QVariant>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "TextInsertionManager.h"
 
-#include "Core/Characters.h"
 #include "Managers/TerminalWindowClasses.h"
 #include "Platform/Platform.h"
+#include "Support/Characters.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -1,10 +1,10 @@
 #include "WhisperManager.h"
 
-#include "Core/Log.h"
 #include "Core/WhisperContext.h"
 #include "Core/WhisperContextError.h"
 #include "Managers/WhisperError.h"
 #include "Models/ModelCatalog.h"
+#include "Support/Log.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ModelCategory.h"
 
-#include "Core/RawValue.h"
+#include "Support/RawValue.h"
 
 QString rawValue(ModelCategory category)
 {

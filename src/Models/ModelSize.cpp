@@ -1,6 +1,6 @@
 #include "ModelSize.h"
 
-#include "Core/RawValue.h"
+#include "Support/RawValue.h"
 
 QString rawValue(ModelSize size)
 {

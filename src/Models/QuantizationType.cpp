@@ -1,6 +1,6 @@
 #include "QuantizationType.h"
 
-#include "Core/RawValue.h"
+#include "Support/RawValue.h"
 
 QString rawValue(QuantizationType quantization)
 {

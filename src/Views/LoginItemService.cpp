@@ -1,8 +1,8 @@
 #include "LoginItemService.h"
 
-#include "Core/Log.h"
 #include "Platform/LoginItem.h"
 #include "Platform/Platform.h"
+#include "Support/Log.h"
 
 namespace {
 LoginItem* sharedItem = nullptr;

@@ -1,8 +1,8 @@
 #include "ModelDownloadWatcher.h"
 
 #include "Core/AppState.h"
-#include "Core/Log.h"
 #include "Managers/WhisperManager.h"
+#include "Support/Log.h"
 
 ModelDownloadWatcher::ModelDownloadWatcher(const QString& modelId, AppState& appState)
     : QObject(&appState)

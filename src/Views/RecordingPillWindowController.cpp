@@ -1,9 +1,9 @@
 #include "RecordingPillWindowController.h"
 
 #include "Core/AppState.h"
-#include "Core/Log.h"
 #include "Platform/Platform.h"
 #include "Platform/WindowSystem.h"
+#include "Support/Log.h"
 
 #include <QDebug>
 #include <QQuickView>

@@ -1,4 +1,4 @@
-#include "Core/JsonSalvage.h"
+#include "Support/JsonSalvage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

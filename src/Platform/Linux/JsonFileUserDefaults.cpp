@@ -1,7 +1,7 @@
 #include "JsonFileUserDefaults.h"
 
-#include "Core/JsonSalvage.h"
-#include "Core/Log.h"
+#include "Support/JsonSalvage.h"
+#include "Support/Log.h"
 
 #include <QDateTime>
 #include <QDir>
