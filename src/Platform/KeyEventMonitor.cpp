@@ -1,24 +1,6 @@
 #include "KeyEventMonitor.h"
 
-#include "Platform/Platform.h"
-
 #include <algorithm>
-
-namespace {
-KeyEventMonitor* installedShared = nullptr;
-}
-
-KeyEventMonitor& KeyEventMonitor::shared()
-{
-    if (!installedShared)
-        installedShared = createKeyEventMonitor().release();
-    return *installedShared;
-}
-
-void KeyEventMonitor::setShared(KeyEventMonitor* monitor)
-{
-    installedShared = monitor;
-}
 
 std::optional<KeyEventMonitor::Token> KeyEventMonitor::addLocalMonitor(quint64 mask, Handler handler)
 {

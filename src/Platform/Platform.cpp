@@ -1,5 +1,8 @@
 #include "Platform.h"
 
+#include "KeyEventMonitor.h"
+#include "UserDefaults.h"
+
 #include "Linux/AtspiAccessibility.h"
 #include "Linux/ClipboardPasteboard.h"
 #include "Linux/JsonFileUserDefaults.h"
@@ -19,6 +22,45 @@
 #include "Linux/X11GlobalHotkey.h"
 #include "Linux/XTestKeySynthesizer.h"
 #include "Linux/XdgAutostartLoginItem.h"
+
+// The process-wide instances of the interfaces that have one: the backend chosen here, unless a
+// test installed its own.
+namespace {
+KeyEventMonitor* installedKeyEventMonitor = nullptr;
+UserDefaults* installedStandard = nullptr;
+// The store that standard() made itself, until another is installed in its place.
+UserDefaults* createdStandard = nullptr;
+}
+
+void UserDefaults::setStandard(UserDefaults* defaults)
+{
+    installedStandard = defaults;
+    if (createdStandard && createdStandard != defaults) {
+        delete createdStandard;
+        createdStandard = nullptr;
+    }
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    if (!installedStandard) {
+        createdStandard = createStandardUserDefaults();
+        installedStandard = createdStandard;
+    }
+    return *installedStandard;
+}
+
+KeyEventMonitor& KeyEventMonitor::shared()
+{
+    if (!installedKeyEventMonitor)
+        installedKeyEventMonitor = createKeyEventMonitor().release();
+    return *installedKeyEventMonitor;
+}
+
+void KeyEventMonitor::setShared(KeyEventMonitor* monitor)
+{
+    installedKeyEventMonitor = monitor;
+}
 
 UserDefaults* createStandardUserDefaults()
 {

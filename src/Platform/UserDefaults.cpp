@@ -1,14 +1,6 @@
 #include "UserDefaults.h"
 
-#include "Platform.h"
-
 #include <QMetaType>
-
-namespace {
-UserDefaults* installedStandard = nullptr;
-// The store that standard() made itself, until another is installed in its place.
-UserDefaults* createdStandard = nullptr;
-}
 
 std::optional<QString> UserDefaults::string(const QString& key) const
 {
@@ -70,22 +62,4 @@ qint64 UserDefaults::integer(const QString& key) const
     default:
         return 0;
     }
-}
-
-void UserDefaults::setStandard(UserDefaults* defaults)
-{
-    installedStandard = defaults;
-    if (createdStandard && createdStandard != defaults) {
-        delete createdStandard;
-        createdStandard = nullptr;
-    }
-}
-
-UserDefaults& UserDefaults::standard()
-{
-    if (!installedStandard) {
-        createdStandard = createStandardUserDefaults();
-        installedStandard = createdStandard;
-    }
-    return *installedStandard;
 }
