@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Platform/Platform.h"
 #include "Platform/StatusItem.h"
+#include "Platform/UserNotifier.h"
 #include "Platform/WindowSystem.h"
 #include "Views/MenuBarExtra.h"
 #include "Views/SceneWindow.h"
@@ -15,14 +16,18 @@ const QString ParlovaApp::onboardingTitle = QStringLiteral("Welcome to Parlova")
 ParlovaApp::ParlovaApp(AppState& appState, QObject* parent)
     : QObject(parent)
     , m_ownedWindowSystem(createWindowSystem())
+    , m_ownedNotifier(createUserNotifier())
+    , m_notifier(m_ownedNotifier.get())
     , m_appState(appState)
     , m_engine(std::make_unique<QQmlEngine>())
 {
     buildScenes(createStatusItem(nullptr), *m_ownedWindowSystem);
 }
 
-ParlovaApp::ParlovaApp(AppState& appState, StatusItem* statusItem, WindowSystem& windowSystem, QObject* parent)
+ParlovaApp::ParlovaApp(AppState& appState, StatusItem* statusItem, WindowSystem& windowSystem,
+                       UserNotifier* notifier, QObject* parent)
     : QObject(parent)
+    , m_notifier(notifier)
     , m_appState(appState)
     , m_engine(std::make_unique<QQmlEngine>())
 {
@@ -58,4 +63,12 @@ void ParlovaApp::launch()
     // by its title and brings it forward.
     if (!m_appState.hasCompletedOnboarding())
         m_onboarding->show();
+}
+
+void ParlovaApp::showItself()
+{
+    if (m_menuBarExtra->showPanel() || !m_notifier)
+        return;
+    m_notifier->deliver(QStringLiteral("Parlova"),
+                        QStringLiteral("Parlova is already running. Press %1 to dictate.").arg(m_appState.hotkey()));
 }

@@ -9,6 +9,7 @@ class MenuBarExtra;
 class QQmlEngine;
 class SceneWindow;
 class StatusItem;
+class UserNotifier;
 class WindowSystem;
 
 // The application's scenes, all showing the one AppState: the menu-bar extra (status icon and
@@ -17,10 +18,12 @@ class WindowSystem;
 class ParlovaApp : public QObject {
     Q_OBJECT
 public:
-    // With the desktop's status area and window system.
+    // With the desktop's status area, window system and notifications.
     explicit ParlovaApp(AppState& appState, QObject* parent = nullptr);
-    // With the given status item (taken over) and window system (not owned).
-    ParlovaApp(AppState& appState, StatusItem* statusItem, WindowSystem& windowSystem, QObject* parent = nullptr);
+    // With the given status item (taken over), window system and notifier (neither owned; without
+    // a notifier nothing is posted).
+    ParlovaApp(AppState& appState, StatusItem* statusItem, WindowSystem& windowSystem,
+               UserNotifier* notifier = nullptr, QObject* parent = nullptr);
     ~ParlovaApp() override;
 
     static const QString onboardingId;
@@ -28,6 +31,9 @@ public:
 
     // Puts the status icon on screen, and the onboarding window while onboarding is not completed.
     void launch();
+    // Another start of the app found this one running: shows the panel as a click on the icon
+    // would, or, where the panel cannot be placed, posts a notification that the app is running.
+    void showItself();
 
     MenuBarExtra& menuBarExtra() const { return *m_menuBarExtra; }
     SceneWindow& settings() const { return *m_settings; }
@@ -42,6 +48,8 @@ private:
     void buildScenes(StatusItem* statusItem, WindowSystem& windowSystem);
 
     std::unique_ptr<WindowSystem> m_ownedWindowSystem;
+    std::unique_ptr<UserNotifier> m_ownedNotifier;
+    UserNotifier* m_notifier = nullptr;
     AppState& m_appState;
     std::unique_ptr<QQmlEngine> m_engine;
     MenuBarExtra* m_menuBarExtra = nullptr;

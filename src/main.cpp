@@ -4,6 +4,7 @@
 #include "Core/SerialExecutor.h"
 #include "Core/Recognizer.h"
 #include "ParlovaApp.h"
+#include "Platform/InstanceGuard.h"
 #include "Platform/Platform.h"
 #include "Platform/TerminationSignals.h"
 
@@ -33,6 +34,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Parlova"));
     QApplication::setApplicationVersion(QStringLiteral(PARLOVA_VERSION));
 
+    // One app per user and display: a second start hands over to the running one and ends here,
+    // before it reads or writes any of the user's files.
+    std::unique_ptr<InstanceGuard> instance = createInstanceGuard();
+    if (!instance->acquire())
+        return 0;
+
     int status = 0;
     {
         AppDelegate delegate;
@@ -50,12 +57,15 @@ int main(int argc, char* argv[])
         QObject::connect(&scenes, &ParlovaApp::terminateRequested, &app, terminate);
         TerminationSignals* termination = createTerminationSignals(&app);
         QObject::connect(termination, &TerminationSignals::terminationRequested, &app, terminate);
+        QObject::connect(instance.get(), &InstanceGuard::showRequested, &scenes, &ParlovaApp::showItself);
 
         scenes.launch();
         delegate.applicationDidFinishLaunching();
         status = app.exec();
         delegate.applicationWillTerminate();
     }
+    // The icon, the hotkey and the store are let go: a new start may run from here on.
+    instance.reset();
     // A transcription still running at quit holds its engine on the engine's own thread: cut it
     // short and let the thread end before the process takes down what it computes with.
     Recognizer::abandonAll();

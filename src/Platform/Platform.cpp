@@ -16,6 +16,7 @@
 #include "Linux/LinuxStatusItem.h"
 #include "Linux/LinuxSystemSettings.h"
 #include "Linux/LinuxWindowSystem.h"
+#include "Linux/LocalSocketInstanceGuard.h"
 #include "Linux/PosixTerminationSignals.h"
 #include "Linux/PulseDefaultSourceProvider.h"
 #include "Linux/QtKeyEventMonitor.h"
@@ -110,6 +111,12 @@ StatusItem* createStatusItem(QObject* parent)
 QString desktopUnavailableReason()
 {
     return LinuxWindowSystem::unavailableReason();
+}
+
+std::unique_ptr<InstanceGuard> createInstanceGuard()
+{
+    return std::make_unique<LocalSocketInstanceGuard>(LocalSocketInstanceGuard::standardFolder(),
+                                                      qEnvironmentVariable("DISPLAY"));
 }
 
 std::unique_ptr<GlobalHotkey> createGlobalHotkey()

@@ -10,6 +10,7 @@ class Appearance;
 class AudioSource;
 class DefaultSourceProvider;
 class GlobalHotkey;
+class InstanceGuard;
 class KeyEventMonitor;
 class KeySynthesizer;
 class LoginItem;
@@ -47,6 +48,8 @@ std::unique_ptr<WindowSystem> createWindowSystem();
 StatusItem* createStatusItem(QObject* parent);
 // Why the app cannot show its windows on this machine; empty when a desktop can be reached.
 QString desktopUnavailableReason();
+// The guard that keeps the app to one process per user and display ($DISPLAY).
+std::unique_ptr<InstanceGuard> createInstanceGuard();
 // The desktop's system-wide hotkey.
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
 // The key events delivered to this application's windows (see KeyEventMonitor::shared()).

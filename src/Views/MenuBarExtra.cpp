@@ -135,3 +135,12 @@ void MenuBarExtra::togglePanel()
         return;
     openPanel();
 }
+
+bool MenuBarExtra::showPanel()
+{
+    const auto icon = m_statusItem->geometry();
+    if (!m_windowSystem.visibleFrame(icon ? icon->center() : m_windowSystem.pointerPosition()))
+        return false;
+    openPanel();
+    return isPanelOpen();
+}

@@ -35,6 +35,9 @@ public:
     void openPanel();
     void closePanel();
     void togglePanel();
+    // Opens the panel as a click on the icon would; false when there is no screen to put it on
+    // or it could not be built.
+    bool showPanel();
     bool isPanelOpen() const;
     // The panel window; null until it is first opened.
     QQuickWindow* panel() const;

@@ -5,6 +5,7 @@
 #include "ParlovaApp.h"
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/FakeStatusItem.h"
+#include "Platform/Fake/FakeUserNotifier.h"
 #include "Platform/Fake/FakeWindowSystem.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Views/MenuBarExtra.h"
@@ -37,6 +38,8 @@ private slots:
     void settingsOpensTheSettingsWindowAndClosesThePanel();
     void launchShowsOnboardingUntilItIsCompleted_data();
     void launchShowsOnboardingUntilItIsCompleted();
+    void anotherStartShowsThePanelOrTellsTheUser_data();
+    void anotherStartShowsThePanelOrTellsTheUser();
 
 private:
     std::unique_ptr<MemoryUserDefaults> m_defaults;
@@ -195,6 +198,44 @@ void TestMenuBarExtra::launchShowsOnboardingUntilItIsCompleted()
         QCOMPARE(app.onboarding().id(), QString("onboarding"));
     }
     QVERIFY(!app.settings().isVisible());
+}
+
+void TestMenuBarExtra::anotherStartShowsThePanelOrTellsTheUser_data()
+{
+    QTest::addColumn<bool>("screen");
+    QTest::addColumn<bool>("panelOpen");
+    QTest::newRow("panel closed") << true << false;
+    // It stays open: the request shows the app, it does not toggle the panel.
+    QTest::newRow("panel open") << true << true;
+    QTest::newRow("no screen to put the panel on") << false << false;
+}
+
+void TestMenuBarExtra::anotherStartShowsThePanelOrTellsTheUser()
+{
+    QFETCH(bool, screen);
+    QFETCH(bool, panelOpen);
+    auto* item = new FakeStatusItem;
+    item->iconGeometry = QRect(600, 0, 24, 24);
+    FakeUserNotifier notifier;
+    ParlovaApp app(*m_appState, item, m_windows, &notifier);
+    app.launch();
+    if (panelOpen) {
+        item->click();
+        QVERIFY(app.menuBarExtra().isPanelOpen());
+    }
+    if (!screen)
+        m_windows.frame.reset();
+
+    app.showItself();
+    QCOMPARE(app.menuBarExtra().isPanelOpen(), screen);
+    if (screen) {
+        QCOMPARE(app.menuBarExtra().panel()->position().y(), 28);
+        QVERIFY(notifier.delivered().isEmpty());
+    } else {
+        const QList<QPair<QString, QString>> told{
+            {"Parlova", "Parlova is already running. Press " + m_appState->hotkey() + " to dictate."}};
+        QCOMPARE(notifier.delivered(), told);
+    }
 }
 
 QTEST_MAIN(TestMenuBarExtra)
