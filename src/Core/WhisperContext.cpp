@@ -65,8 +65,9 @@ struct SlidAgreement {
 // hypothesis's words after its confirmed ones (its tail). The two are aligned as a whole: a pair
 // of equal words gains 1; a pair that differs, or a word left out inside the alignment, costs 1.
 // The alignment may start anywhere in the reference (older words have left the window) and stop
-// anywhere on both sides (new audio, unsettled words). A run of repeated words is therefore placed
-// by the words around it, not by its first copy that fits.
+// anywhere on both sides (new audio, unsettled words), though not for free before the last
+// confirmed word. A run of repeated words is therefore placed by the words around it, not by its
+// first copy that fits.
 //
 // The hypothesis words paired with confirmed words were heard before. From the word after the
 // last of them, the words that pair with the tail in order from its first word, and equal it
@@ -98,7 +99,10 @@ SlidAgreement agreeAfterSlide(const QStringList& words, const QStringList& confi
                                         score[at(i, j - 1)] - 1});
         }
     }
-    // The alignment may stop anywhere: what follows on either side is left unpaired. Of equal
+    // The alignment may stop anywhere: what follows on either side is left unpaired. Only among
+    // the confirmed words this costs, 1 for each one after the stop: a window that holds a
+    // confirmed word holds all that were said after it, so a hypothesis that pairs a word with an
+    // older confirmed one and then hears none of the later ones is rather saying it anew. Of equal
     // scores the one that pairs more of the hypothesis wins, so that a word heard differently does
     // not cut the alignment short when the words after it pair again; then the one that reaches
     // further into the tail, since the new window still hears what the previous one heard last.
@@ -107,8 +111,9 @@ SlidAgreement agreeAfterSlide(const QStringList& words, const QStringList& confi
     int best = 0;
     for (qsizetype i = 1; i <= m; ++i) {
         for (qsizetype j = 1; j <= n; ++j) {
-            if (score[at(i, j)] > best || (best > 0 && score[at(i, j)] == best)) {
-                best = score[at(i, j)];
+            const int total = score[at(i, j)] - int(std::max<qsizetype>(boundary - j, 0));
+            if (total > best || (best > 0 && total == best)) {
+                best = total;
                 endI = i;
                 endJ = j;
             }
@@ -260,7 +265,7 @@ QFuture<void> WhisperContext::startStreaming(SegmentCallback callback)
         m_previousConfirmedWords = 0;
         m_previousWordsPlaced = true;
         m_confirmedWords.clear();
-        m_lastConfirmationEnd = 0;
+        m_confirmationEnds.clear();
         m_bufferTimeOffset = 0;
         logLine(QStringLiteral("[WhisperContext] Streaming started with LocalAgreement"));
     });
@@ -305,6 +310,7 @@ QFuture<void> WhisperContext::stopStreaming()
         m_previousConfirmedWords = 0;
         m_previousWordsPlaced = true;
         m_confirmedWords.clear();
+        m_confirmationEnds.clear();
     });
 }
 
@@ -412,11 +418,16 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     } else {
         // The window has slid, so its words no longer line up with the confirmed ones by position:
         // only the confirmed words whose audio may still be in it take part, at most as many as
-        // the hypothesis has words, and a few more for words it ran together. The audio of the
-        // confirmed words ended by the end of the window that confirmed the last of them; once
-        // the window starts after that, it holds none of them.
-        const qsizetype confirmedInReach = std::min(m_confirmedWords.size(), words.size() + 4);
-        const bool confirmedAudioGone = m_bufferTimeOffset >= m_lastConfirmationEnd;
+        // the hypothesis has words, and a few more for words it ran together. A confirmed word's
+        // audio ended by the end of the window that confirmed it; once the window starts after
+        // that, the word cannot be heard again, and a word said after a long pause that equals it
+        // is new text.
+        qsizetype confirmedInWindow = 0;
+        while (confirmedInWindow < m_confirmationEnds.size()
+               && m_confirmationEnds.at(m_confirmationEnds.size() - 1 - confirmedInWindow) > m_bufferTimeOffset)
+            ++confirmedInWindow;
+        const qsizetype confirmedInReach = std::min(confirmedInWindow, words.size() + 4);
+        const bool confirmedAudioGone = confirmedInWindow == 0;
         const SlidAgreement agreement = agreeAfterSlide(
             words, m_confirmedWords.mid(m_confirmedWords.size() - confirmedInReach),
             m_previousWordsPlaced ? m_previousWords.mid(m_previousConfirmedWords) : QStringList(),
@@ -432,8 +443,9 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     m_previousWords = words;
     m_previousConfirmedWords = confirmedEnd;
     m_previousWordsPlaced = placed;
-    if (!newlyConfirmed.isEmpty())
-        m_lastConfirmationEnd = m_bufferTimeOffset + double(m_audioBuffer.size()) / sampleRate;
+    const double windowEnd = m_bufferTimeOffset + double(m_audioBuffer.size()) / sampleRate;
+    for (qsizetype i = 0; i < newlyConfirmed.size(); ++i)
+        m_confirmationEnds.append(windowEnd);
     const QStringList uncommittedWords = words.mid(confirmedEnd);
 
     const QString confirmedText = m_confirmedWords.join(QLatin1Char(' '));
@@ -442,8 +454,7 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
         logLine(QStringLiteral("[WhisperContext] Streaming: confirmed='%1...' uncommitted='%2...'")
                     .arg(leadingCharacters(confirmedText, 30), leadingCharacters(uncommittedText, 20)));
     }
-    const TranscriptionSegment segment(confirmedText, uncommittedText, m_bufferTimeOffset,
-                                       m_bufferTimeOffset + double(m_audioBuffer.size()) / sampleRate,
+    const TranscriptionSegment segment(confirmedText, uncommittedText, m_bufferTimeOffset, windowEnd,
                                        !uncommittedWords.isEmpty());
 
     const SegmentCallback callback = m_transcriptionCallback;

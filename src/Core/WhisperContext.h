@@ -104,7 +104,9 @@ private:
     qsizetype m_previousConfirmedWords = 0; // its leading words that stand for confirmed ones
     bool m_previousWordsPlaced = true;      // false: it may be another hearing of confirmed words
     QStringList m_confirmedWords;
-    double m_lastConfirmationEnd = 0; // where the window ended at the last pass that confirmed words
+    // For each confirmed word, where the window ended at the pass that confirmed it: its audio
+    // ended before that.
+    QList<double> m_confirmationEnds;
     double m_bufferTimeOffset = 0;
     std::unique_ptr<SerialExecutor> m_executor; // last: it goes first
 };

@@ -6,7 +6,13 @@
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 using Answer = ScriptedRecognizer::Answer;
@@ -32,10 +38,18 @@ Engine loadedEngine(int processors = 16)
     return engine;
 }
 
+// Runs this thread's events until the future has finished (at most 5 s), waking as soon as it does.
 template <typename T>
 bool settle(const QFuture<T>& future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future.isFinished();
 }
 
 QList<float> samples(qsizetype count, float first = 0)
@@ -155,6 +169,70 @@ QStringList segmentsOf(const QList<HeardWord>& heard)
     for (qsizetype i = 0; i < heard.size(); ++i)
         (i < heard.size() / 2 ? first : second) << heard[i].text;
     return {QLatin1Char(' ') + first.join(QLatin1Char(' ')), QLatin1Char(' ') + second.join(QLatin1Char(' '))};
+}
+
+// A dictation of 20 to 100 words from a vocabulary of 40, in which about one word in twelve is
+// followed by a pause of 1 to 24 s. The word after a pause is neither of the last two before it:
+// said again after a pause about as long as the window, such a word reads exactly as the same
+// word still heard at the window's start, and the words alone cannot tell the two apart.
+QString randomDictation(QRandomGenerator& random)
+{
+    static const QStringList vocabulary = QStringLiteral(
+        "the a to and of on it it. is we you that this for in at with send copy manager report client "
+        "second thing budget spring week end plan call team price next first then now please note day")
+                                              .split(QLatin1Char(' '));
+    const auto plain = [](QString word) { return word.remove(QLatin1Char('.')); };
+    QStringList tokens;
+    QStringList beforePause;
+    const int wordCount = 20 + int(random.bounded(80));
+    for (int words = 0; words < wordCount;) {
+        const QString word = vocabulary.at(random.bounded(int(vocabulary.size())));
+        if (beforePause.contains(plain(word)))
+            continue;
+        tokens << word;
+        ++words;
+        beforePause.clear();
+        if (random.bounded(12) == 0) {
+            for (qsizetype i = tokens.size() - 1; i >= 0 && beforePause.size() < 2; --i) {
+                if (!tokens.at(i).startsWith(QLatin1Char('~')))
+                    beforePause << plain(tokens.at(i));
+            }
+            tokens << QStringLiteral("~%1").arg(random.bounded(1, 25));
+        }
+    }
+    return tokens.join(QLatin1Char(' '));
+}
+
+// Streams the dictation, heard as given, followed by 10.5 s of silence. What is wrong with the
+// confirmed texts, or the empty string: each must be the start of what was said, and the last
+// one all of it.
+QString streamingFault(const QString& text, const Hearing& hearing)
+{
+    const Speech speech(text);
+    const int passes = int(std::ceil((speech.end(speech.words.size() - 1) + 10.5) / 1.5));
+    QList<Answer> answers;
+    for (int pass = 1; pass <= passes; ++pass)
+        answers << Answer{segmentsOf(hear(speech, hearing, pass))};
+    Engine engine = loadedEngine();
+    engine.recognizer->script(answers);
+    QStringList texts;
+    engine.context->startStreaming([&](const TranscriptionSegment& segment) { texts << segment.text(); });
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))))
+            return QStringLiteral("stalled at pass %1").arg(pass + 1);
+    }
+    if (texts.size() != passes)
+        return QStringLiteral("%1 segments for %2 passes").arg(texts.size()).arg(passes);
+
+    const QString said = speech.words.join(QLatin1Char(' ')).toLower();
+    for (int pass = 0; pass < passes; ++pass) {
+        const QString confirmed = texts[pass].toLower();
+        if (!confirmed.isEmpty() && confirmed != said && !said.startsWith(confirmed + QLatin1Char(' ')))
+            return QStringLiteral("after %1 s: '%2' from '%3'").arg((pass + 1) * 1.5).arg(confirmed, text);
+    }
+    if (texts.last().toLower() != said)
+        return QStringLiteral("at the end: '%1' from '%2'").arg(texts.last(), text);
+    return {};
 }
 } // namespace
 
@@ -661,6 +739,13 @@ private slots:
                    "the corner, and a bag of apples. Then book a table for four people on Saturday evening, "
                    "somewhere quiet near the river if that is still possible.")
             << false << false << QStringList{};
+        // The first word after the pause was also among the last words confirmed before it.
+        QTest::newRow("a pause longer than the window, then a word said before it")
+            << QStringLiteral(
+                   "Thanks for the notes from this morning. Please send the report to the client and copy the "
+                   "manager on it. ~16 The second thing is the budget for the spring, which the manager wants "
+                   "to see by the end of the week.")
+            << false << false << QStringList{};
         // While the speaker pauses, the window holds little more than the repeated word.
         QTest::newRow("repeated word across a pause")
             << QStringLiteral(
@@ -773,6 +858,34 @@ private slots:
         QVERIFY(first >= after);
         QCOMPARE(resumed, speech.words.mid(first, resumed.size()));
         QVERIFY(speech.end(first + resumed.size() - 1) > 56);
+    }
+
+    // Dictations drawn at random from a small vocabulary, so that the words after a pause often
+    // repeat words confirmed before it, with pauses from a breath to longer than the window. The
+    // confirmed text is always the start of what was said, and once the speaker has been silent
+    // for a while it holds every word.
+    void confirmedTextIsWhatWasSaid_data()
+    {
+        QTest::addColumn<bool>("fragments");
+        QTest::addColumn<bool>("capitals");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("clean hearing") << false << false << 0u;
+        QTest::newRow("cut words and capitals") << true << true << 2u;
+    }
+
+    void confirmedTextIsWhatWasSaid()
+    {
+        QFETCH(bool, fragments);
+        QFETCH(bool, capitals);
+        QFETCH(quint32, seed);
+        Hearing hearing;
+        hearing.fragments = fragments;
+        hearing.capitals = capitals;
+        QRandomGenerator random(seed);
+        for (int dictation = 0; dictation < 100; ++dictation) {
+            const QString fault = streamingFault(randomDictation(random), hearing);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("dictation %1 %2").arg(dictation).arg(fault)));
+        }
     }
 
     void recognizerErrorRetriesWithTheNextChunk()
