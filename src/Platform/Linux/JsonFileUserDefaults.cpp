@@ -16,6 +16,8 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -427,7 +429,7 @@ bool JsonFileUserDefaults::save(QString* reason)
         return true;
 
     if ((m_unreadable || !m_unreadKeys.isEmpty()) && !keepUnreadableFile()) {
-        *reason = QStringLiteral("it cannot be read, and no copy of it can be kept");
+        *reason = QStringLiteral("the settings file cannot be read, and no copy of it can be kept");
         return false;
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();
@@ -446,6 +448,12 @@ bool JsonFileUserDefaults::save(QString* reason)
     // every byte must be written before it is called, else the old file stays as it is.
     if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         *reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    // Some filesystems find out only here that the bytes have no room; commit() would not look.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
         return false;
     }
