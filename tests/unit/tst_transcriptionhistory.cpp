@@ -281,6 +281,8 @@ private slots:
         QTest::newRow("another letter") << 0.6 << '+';
         QTest::newRow("a byte that is not UTF-8") << 0.4 << '\xff';
         QTest::newRow("a zero byte") << 0.8 << '\0';
+        QTest::newRow("a quote") << 0.2 << '"';
+        QTest::newRow("a backslash") << 0.7 << '\\';
     }
 
     void oneDamagedByteCostsOnlyTheEntriesAroundIt()

@@ -184,17 +184,22 @@ QVariant decodeMember(const QJsonValue& json, bool* damaged)
     return decode(json, damaged);
 }
 
-// Bytes in a data value's text that are not printable ASCII can only be damage, but they make the
-// whole file unreadable as JSON: each becomes a character that is not base64 either, which the
-// data's own decoding then takes as one damaged character.
+// A damaged byte in a data value's text can make the whole file unreadable as JSON (a byte that
+// is not UTF-8, a control character, a quote) or shift the text (a backslash). As save() writes it, the text ends at the quote that
+// ends its line; each byte before that which base64 has no use for becomes a character that is
+// not base64 either, which the data's own decoding then takes as one damaged character.
 QByteArray maskDamagedDataText(QByteArray bytes)
 {
     static const QByteArray opening = "\"data\": \"";
     for (qsizetype at = bytes.indexOf(opening); at >= 0; at = bytes.indexOf(opening, at)) {
         at += opening.size();
-        for (; at < bytes.size() && bytes.at(at) != '"'; ++at) {
-            const uchar c = uchar(bytes.at(at));
-            if (c < 0x20 || c >= 0x7f)
+        qsizetype end = bytes.indexOf("\"\n", at);
+        if (end < 0)
+            end = bytes.indexOf('"', at);
+        if (end < 0)
+            end = bytes.size();
+        for (; at < end; ++at) {
+            if (!isBase64Character(bytes.at(at)) && bytes.at(at) != '=')
                 bytes[at] = '?';
         }
     }
@@ -324,25 +329,15 @@ void JsonFileUserDefaults::load()
         m_unreadable = true;
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // A data value's damaged byte costs what that value holds around it, not the whole file. In
+    // a file that is whole, this changes nothing.
+    const QByteArray bytes = maskDamagedDataText(file.readAll());
     QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    bool whole = error.error == QJsonParseError::NoError;
-    if (!whole) {
-        // A data value's damaged byte costs what that value holds around it, not the whole file.
-        const QByteArray masked = maskDamagedDataText(bytes);
-        if (masked != bytes)
-            document = QJsonDocument::fromJson(masked, &error);
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonObject root = document.object();
         for (auto it = root.begin(); it != root.end(); ++it)
             take(it.key(), it.value());
-        if (!whole) {
-            m_unreadable = true;
-            m_recoveredCount = m_values.size();
-            return;
-        }
         const QByteArray content = document.toJson(QJsonDocument::Indented);
         if (content == contents())
             m_onDisk = content;
