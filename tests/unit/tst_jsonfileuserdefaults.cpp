@@ -497,10 +497,18 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});
     }
 
-    // A write that cannot be completed (a full disk) leaves the file whole, is reported once, and
-    // what it held is written by the next write that succeeds.
-    void aFullDiskLeavesTheFileWholeUntilSpaceIsBack()
+    // A write that cannot be completed (a full disk) leaves the file as it was, whole or damaged, is
+    // reported once, and what it held is written by the next write that succeeds.
+    void aFullDiskLeavesTheFileAsItWasUntilSpaceIsBack_data()
     {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a whole file") << false;
+        QTest::newRow("a damaged file") << true;
+    }
+
+    void aFullDiskLeavesTheFileAsItWasUntilSpaceIsBack()
+    {
+        QFETCH(bool, damaged);
         SmallFilesystem disk(m_dir.filePath(QStringLiteral("full-disk")));
         if (!disk.mounted())
             QSKIP("mounting a small tmpfs needs root");
@@ -510,6 +518,11 @@ private slots:
             const QVariantMap values = damageValues();
             for (auto it = values.cbegin(); it != values.cend(); ++it)
                 store.setObject(it.key(), it.value());
+        }
+        if (damaged) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(file.size() - 10));
         }
         const QByteArray before = readFile(path);
         QVERIFY(!before.isEmpty());
@@ -522,11 +535,16 @@ private slots:
         // A failure from before the handler was set reaches it when it is set.
         QStringList reasons;
         store.setSaveFailureHandler([&](const QString& reason) { reasons.append(reason); });
-        QCOMPARE(reasons, QStringList{"No space left on device"});
+        QCOMPARE(reasons.size(), 1);
         store.setObject(QStringLiteral("parlova.transcriptionHistory"), QByteArray(3000, 'h'));
         QCOMPARE(readFile(path), before);
         QCOMPARE(reasons.size(), 1);
-        QCOMPARE(output.finish(), QStringList{QStringLiteral("[UserDefaults] Could not write %1: No space left on device").arg(path)});
+        // A damaged file is to be kept before it is replaced, and its copy is what finds the disk full.
+        const QString reason = reasons.value(0);
+        QVERIFY2(reason.endsWith(QStringLiteral("No space left on device"))
+                     || reason.endsWith(QStringLiteral("No space left on device)")), qPrintable(reason));
+        QCOMPARE(reason.startsWith(QStringLiteral("the damaged settings file cannot be kept aside (")), damaged);
+        QCOMPARE(output.finish(), QStringList{QStringLiteral("[UserDefaults] Could not write %1: %2").arg(path, reason)});
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files), (QStringList{"filler", "settings.json"}));
         QCOMPARE(store.string(QStringLiteral("parlova.selectedModel")), QStringLiteral("Small"));
 
@@ -538,6 +556,11 @@ private slots:
         QCOMPARE(reopened.object(QStringLiteral("parlova.launchAtLogin")), QVariant(true));
         QCOMPARE(reopened.array(QStringLiteral("parlova.customDictionary")), damageValues().value("parlova.customDictionary").toList());
         QCOMPARE(reasons.size(), 1);
+        // The damaged file was kept before it was replaced.
+        const QStringList copies = QDir(disk.path()).entryList({QStringLiteral("settings.unreadable-*.json")}, QDir::Files);
+        QCOMPARE(copies.size(), damaged ? 1 : 0);
+        if (damaged)
+            QCOMPARE(readFile(disk.path() + QLatin1Char('/') + copies.first()), before);
     }
 
     // The copy a killed write leaves beside the file goes at the next start; nothing else does:

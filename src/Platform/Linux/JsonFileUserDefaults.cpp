@@ -369,7 +369,7 @@ void JsonFileUserDefaults::take(const QString& key, const QJsonValue& json)
         keepAside(key);
 }
 
-bool JsonFileUserDefaults::keepUnreadableFile()
+bool JsonFileUserDefaults::keepUnreadableFile(QString* reason)
 {
     const QFileInfo info(m_filePath);
     // Gone meanwhile: nothing left to keep.
@@ -389,9 +389,14 @@ bool JsonFileUserDefaults::keepUnreadableFile()
             break;
     }
     // A copy leaves the file in place should the new one not get written; a file this process may
-    // not read can still be moved aside.
-    if (!QFile::copy(m_filePath, kept) && !QFile::rename(m_filePath, kept))
-        return false;
+    // not read can still be moved aside. A file that could not be copied for lack of space stays
+    // where it is.
+    QFile original(m_filePath);
+    if (!original.copy(kept)) {
+        *reason = original.errorString();
+        if (info.isReadable() || !QFile::rename(m_filePath, kept))
+            return false;
+    }
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (m_unreadable) {
         logLine(QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
@@ -423,8 +428,8 @@ bool JsonFileUserDefaults::save(QString* reason)
     if (!m_onDisk.isNull() && content == m_onDisk && QFileInfo::exists(m_filePath))
         return true;
 
-    if ((m_unreadable || !m_unreadKeys.isEmpty()) && !keepUnreadableFile()) {
-        *reason = QStringLiteral("the settings file cannot be read, and no copy of it can be kept");
+    if ((m_unreadable || !m_unreadKeys.isEmpty()) && !keepUnreadableFile(reason)) {
+        *reason = QStringLiteral("the damaged settings file cannot be kept aside (%1)").arg(*reason);
         return false;
     }
     const QString folder = QFileInfo(m_filePath).absolutePath();

@@ -54,8 +54,9 @@ private:
     // False with the reason when the file could not be replaced.
     bool save(QString* reason);
     void reportFailedSave(const QString& reason);
-    // Copies the unreadable file aside (or, failing that, moves it); false when neither works.
-    bool keepUnreadableFile();
+    // Copies the unreadable file aside (or, when it cannot be read, moves it); false with the
+    // reason when neither works.
+    bool keepUnreadableFile(QString* reason);
 
     QString m_filePath;
     QHash<QString, QVariant> m_values;
