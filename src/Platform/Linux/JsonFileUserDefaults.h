@@ -28,7 +28,7 @@
 // A write that cannot be completed (a full disk) leaves the file as it was; the values stay held
 // and go into the next write that succeeds. The first such failure of a run is logged and
 // reported to the save-failure handler. At creation, the copies that writes killed midway left
-// beside the file are removed.
+// beside the file ("<name>.XXXXXX") are removed, unless a running process holds one open.
 class JsonFileUserDefaults : public UserDefaults {
 public:
     explicit JsonFileUserDefaults(const QString& filePath);
