@@ -7,6 +7,8 @@
 #include "Platform/InstanceGuard.h"
 #include "Platform/Platform.h"
 #include "Platform/TerminationSignals.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/UserNotifier.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -14,6 +16,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
 
@@ -40,6 +43,17 @@ int main(int argc, char* argv[])
     if (!instance->acquire())
         return 0;
 
+    // Settings that cannot be written (a full disk) are held while the app runs; the user is told
+    // once, before the app state first writes.
+    const std::shared_ptr<UserNotifier> saveFailureNotifier = createUserNotifier();
+    UserDefaults::standard().setSaveFailureHandler([saveFailureNotifier](const QString& reason) {
+        saveFailureNotifier->deliver(
+            QStringLiteral("Parlova"),
+            QStringLiteral("Your settings and history could not be saved: %1. Parlova keeps them while it runs "
+                           "and saves them with the next change it can write.")
+                .arg(reason));
+    });
+
     int status = 0;
     {
         AppDelegate delegate;
@@ -64,6 +78,7 @@ int main(int argc, char* argv[])
         status = app.exec();
         delegate.applicationWillTerminate();
     }
+    UserDefaults::standard().setSaveFailureHandler({});
     // The icon, the hotkey and the store are let go: a new start may run from here on.
     instance.reset();
     // A transcription still running at quit holds its engine on the engine's own thread: cut it

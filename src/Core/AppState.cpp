@@ -444,11 +444,17 @@ void AppState::loadBool(const QString& key, void (AppState::*setter)(bool))
 
 void AppState::loadHistory()
 {
-    const auto data = m_defaults.data(transcriptionHistoryKey);
-    if (!data)
+    if (!m_defaults.object(transcriptionHistoryKey).isValid())
         return;
+    const auto data = m_defaults.data(transcriptionHistoryKey);
+    bool whole = false;
+    const auto items = data ? TranscriptionHistoryItem::decodeList(*data, &whole) : std::nullopt;
+    // The next save replaces the stored history with what was read of it: what was not read is
+    // kept outside the store first.
+    if (!whole)
+        m_defaults.keepAside(transcriptionHistoryKey);
     // Newest first: a longer stored list (from before the limit held at load) keeps its newest.
-    if (const auto items = TranscriptionHistoryItem::decodeList(*data))
+    if (items)
         setTranscriptionHistory(items->mid(0, historyLimit));
 }
 

@@ -85,8 +85,10 @@ std::optional<TranscriptionHistoryItem> TranscriptionHistoryItem::decode(const Q
     return TranscriptionHistoryItem(*uuid, text.toString(), timestamp.toDouble());
 }
 
-std::optional<QList<TranscriptionHistoryItem>> TranscriptionHistoryItem::decodeList(const QByteArray& json)
+std::optional<QList<TranscriptionHistoryItem>> TranscriptionHistoryItem::decodeList(const QByteArray& json, bool* whole)
 {
+    if (whole)
+        *whole = false;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     QList<QJsonValue> elements;
@@ -97,10 +99,17 @@ std::optional<QList<TranscriptionHistoryItem>> TranscriptionHistoryItem::decodeL
         elements = QList<QJsonValue>(array.begin(), array.end());
     } else {
         // One damaged entry (bytes that are not UTF-8, a cut) costs that entry, not the list.
-        if (!json.trimmed().startsWith('[') && !json.startsWith("\xef\xbb\xbf["))
-            return std::nullopt;
         // Entries as encodeList() writes them start with their id (the members are sorted).
-        elements = JsonSalvage::arrayElements(json, QByteArrayLiteral("{\"id\":"));
+        const QByteArray entryStart = QByteArrayLiteral("{\"id\":");
+        if (json.trimmed().startsWith('[') || json.startsWith("\xef\xbb\xbf[")) {
+            elements = JsonSalvage::arrayElements(json, entryStart);
+        } else {
+            // The list's own opening is what was damaged: the entries from the first whole one on.
+            const qsizetype first = json.indexOf(entryStart);
+            if (first < 0)
+                return std::nullopt;
+            elements = JsonSalvage::arrayElements('[' + json.mid(first), entryStart);
+        }
     }
 
     QList<TranscriptionHistoryItem> items;
@@ -108,5 +117,7 @@ std::optional<QList<TranscriptionHistoryItem>> TranscriptionHistoryItem::decodeL
         if (auto item = decode(element))
             items.append(*item);
     }
+    if (whole)
+        *whole = error.error == QJsonParseError::NoError && items.size() == elements.size();
     return items;
 }

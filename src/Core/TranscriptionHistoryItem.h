@@ -38,8 +38,9 @@ public:
     static QByteArray encodeList(const QList<TranscriptionHistoryItem>& items);
     // The well-formed items of a stored list, in its order: an entry that lacks a member, holds
     // one of the wrong kind or is damaged in the text is left out, and so is whatever follows
-    // where the text is cut short. None when the data is no list at all.
-    static std::optional<QList<TranscriptionHistoryItem>> decodeList(const QByteArray& json);
+    // where the text is cut short. None when the data is no list at all. `whole` tells whether
+    // every entry of a well-formed list was read.
+    static std::optional<QList<TranscriptionHistoryItem>> decodeList(const QByteArray& json, bool* whole = nullptr);
 
 private:
     static std::optional<TranscriptionHistoryItem> decode(const QJsonValue& element);

@@ -63,3 +63,21 @@ qint64 UserDefaults::integer(const QString& key) const
         return 0;
     }
 }
+
+void UserDefaults::setSaveFailureHandler(SaveFailureHandler handler)
+{
+    m_saveFailureHandler = std::move(handler);
+    if (m_saveFailureHandler && m_unreportedSaveFailure) {
+        const QString reason = *m_unreportedSaveFailure;
+        m_unreportedSaveFailure.reset();
+        m_saveFailureHandler(reason);
+    }
+}
+
+void UserDefaults::reportSaveFailure(const QString& reason)
+{
+    if (m_saveFailureHandler)
+        m_saveFailureHandler(reason);
+    else
+        m_unreportedSaveFailure = reason;
+}

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // The user-defaults store: a persistent key-value store whose values keep their types.
@@ -34,9 +35,27 @@ public:
     // 0 when the key is absent or holds no number.
     qint64 integer(const QString& key) const;
 
+    // Told why a write did not reach the disk. A store reports the first such failure of a run;
+    // it keeps holding every value, and its next write that succeeds saves them all.
+    using SaveFailureHandler = std::function<void(const QString& reason)>;
+    // A failure reported before a handler is set is handed to the handler at once.
+    void setSaveFailureHandler(SaveFailureHandler handler);
+
+    // Asks the store to keep what the key holds now, as it stands, somewhere outside the store
+    // before a later write replaces it: for a stored value its reader could not take whole.
+    // A store without a file of its own has nothing to keep.
+    virtual void keepAside(const QString& key) { Q_UNUSED(key) }
+
     // The process-wide store the app uses, created on first use unless one was installed.
     static UserDefaults& standard();
     // Installs the store that standard() returns (tests install a fake); not owned. A store that
     // standard() made itself is deleted when another takes its place.
     static void setStandard(UserDefaults* defaults);
+
+protected:
+    void reportSaveFailure(const QString& reason);
+
+private:
+    SaveFailureHandler m_saveFailureHandler;
+    std::optional<QString> m_unreportedSaveFailure;
 };

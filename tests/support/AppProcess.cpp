@@ -71,7 +71,18 @@ bool AppProcess::start(const QString& program)
         return false;
     settings.write(QJsonDocument(m_settings).toJson());
     settings.close();
+    return launch(program);
+}
 
+bool AppProcess::startAgain(const QString& program)
+{
+    if (isRunning())
+        return false;
+    return launch(program);
+}
+
+bool AppProcess::launch(const QString& program)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));

@@ -24,6 +24,9 @@ public:
     bool addModel(const QString& source, const QString& fileName);
 
     bool start(const QString& program);
+    // After the app ended: starts it again in the same home, with the files the last run left;
+    // its lines follow those of the earlier run.
+    bool startAgain(const QString& program);
     // Ends the app with SIGTERM; true when it exited cleanly with code 0.
     bool terminate(int timeoutMs = 10000);
     // Waits for the app to end by itself; true when it exited cleanly with code 0.
@@ -45,6 +48,7 @@ public:
 
 private:
     void readLines();
+    bool launch(const QString& program);
 
     QTemporaryDir m_home;
     QJsonObject m_settings;

@@ -1,8 +1,12 @@
+#include "Core/AppState.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "StdoutCapture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
@@ -10,7 +14,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -128,6 +143,100 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A filesystem of 64 KiB of its own, mounted for one test (as root only) and gone when it ends.
+class SmallFilesystem {
+public:
+    explicit SmallFilesystem(const QString& path)
+        : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    }
+    ~SmallFilesystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_path; }
+    QString fillerPath() const { return m_path + QStringLiteral("/filler"); }
+
+    // Takes every free byte with one file.
+    bool fill()
+    {
+        const int fd = ::open(QFile::encodeName(fillerPath()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), block.size()) > 0) {
+        }
+        while (::write(fd, "f", 1) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(fd);
+        return full;
+    }
+    bool giveSpaceBack() { return QFile::remove(fillerPath()); }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+// From here on the kernel ends this process at its next rename(), as if it were killed there.
+bool killAtNextRename()
+{
+    std::vector<int> calls;
+#ifdef __NR_rename
+    calls.push_back(__NR_rename);
+#endif
+    calls.push_back(__NR_renameat);
+    calls.push_back(__NR_renameat2);
+    const auto count = __u8(calls.size());
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (__u8 i = 0; i < count; ++i)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(calls[i]), __u8(count - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+    sock_fprog program{__u16(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+const QString leftoverKey = QStringLiteral("parlova.transcriptionHistory");
+
+// The second process: a store's write that is killed between writing its copy and renaming it
+// into place. The first write makes the file, the second is killed.
+int killedWrite(const QString& path)
+{
+    JsonFileUserDefaults store(path);
+    store.setObject(leftoverKey, QByteArray(700 * 1024, 'a'));
+    if (!killAtNextRename())
+        return 2;
+    store.setObject(leftoverKey, QByteArray(700 * 1024, 'b'));
+    return 3;
+}
+
+// The second process: holds the file open for writing until its standard input closes.
+int holdOpen(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return 2;
+    std::puts("open");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
 }
 
 } // namespace
@@ -299,27 +408,201 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     }
 
-    void malformedValueReadsAsAbsentAndOthersSurvive_data()
+    // A member the store cannot read is no value to the app, but it is never dropped: written back
+    // as it stands, and kept with its file before the app's own value first replaces it.
+    void uninterpretableMemberIsKeptAsItStands_data()
     {
         QTest::addColumn<QByteArray>("malformed");
-        QTest::newRow("untagged") << QByteArray("true");
         QTest::newRow("unknown tag") << QByteArray("{\"date\": 5}");
         QTest::newRow("two tags") << QByteArray("{\"bool\": true, \"string\": \"x\"}");
         QTest::newRow("tag of wrong kind") << QByteArray("{\"integer\": \"49\"}");
         QTest::newRow("fractional integer") << QByteArray("{\"integer\": 1.5}");
-        QTest::newRow("bad base64") << QByteArray("{\"data\": \"**not base64**\"}");
         QTest::newRow("bad array element") << QByteArray("{\"array\": [{\"string\": \"a\"}, 5]}");
+        QTest::newRow("plain array") << QByteArray("[\"Kubernetes\", \"Qt\"]");
+        QTest::newRow("plain object") << QByteArray("{\"Small\": \"base\", \"Large\": [1, null]}");
+        QTest::newRow("null") << QByteArray("null");
     }
 
-    void malformedValueReadsAsAbsentAndOthersSurvive()
+    void uninterpretableMemberIsKeptAsItStands()
     {
         QFETCH(QByteArray, malformed);
-        const QString path = m_dir.filePath(QStringLiteral("malformed.json"));
+        const QString folder = m_dir.filePath(QStringLiteral("malformed-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/settings.json");
         writeFile(path, "{\"parlova.playSounds\": {\"bool\": false}, \"parlova.bad\": " + malformed + "}");
+        const QJsonValue original = QJsonDocument::fromJson("[" + malformed + "]").array().first();
+
+        {
+            JsonFileUserDefaults store(path);
+            QVERIFY(!store.object(QStringLiteral("parlova.bad")).isValid());
+            QCOMPARE(store.object(QStringLiteral("parlova.playSounds")), QVariant(false));
+            store.setBool(QStringLiteral("parlova.launchAtLogin"), true);
+        }
+        QJsonObject written = QJsonDocument::fromJson(readFile(path)).object();
+        QCOMPARE(written.value(QStringLiteral("parlova.bad")), original);
+        QCOMPARE(written.value(QStringLiteral("parlova.launchAtLogin")), QJsonValue(QJsonObject{{"bool", true}}));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});
+
+        const QByteArray held = readFile(path);
+        StdoutCapture output;
+        JsonFileUserDefaults store(path);
+        store.setObject(QStringLiteral("parlova.bad"), QStringLiteral("replaced"));
+        store.setObject(QStringLiteral("parlova.bad"), QStringLiteral("again"));
+        const QStringList lines = output.finish();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(files.size(), 2);
+        const QString kept = folder + QLatin1Char('/') + files.filter(QStringLiteral("unreadable")).value(0);
+        QCOMPARE(readFile(kept), held);
+        QCOMPARE(lines, QStringList{QStringLiteral("[UserDefaults] Could not read parlova.bad in %1; kept the file as %2")
+                                        .arg(path, kept)});
+        QCOMPARE(JsonFileUserDefaults(path).string(QStringLiteral("parlova.bad")), QStringLiteral("again"));
+    }
+
+    // Settings written by hand in plain JSON are taken as the type they are read as, and the start
+    // writes them back in the store's own form.
+    void plainHandWrittenValuesAreTaken()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("hand-written"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/settings.json");
+        writeFile(path, R"({
+  "parlova.recordingMode": "Toggle",
+  "parlova.playSounds": false,
+  "parlova.selectedLanguage": "de",
+  "parlova.enableRealtimeStreaming": true,
+  "ParlovaHotkeyKeyCode": 49,
+  "example.ratio": 0.25,
+  "parlova.customDictionary": ["Kubernetes"]
+})");
+        {
+            JsonFileUserDefaults store(path);
+            AppState state(store);
+            QCOMPARE(state.recordingMode(), RecordingMode::toggle);
+            QCOMPARE(state.playSounds(), false);
+            QCOMPARE(state.selectedLanguageRawValue(), QStringLiteral("de"));
+            QCOMPARE(state.enableRealtimeStreaming(), true);
+            QCOMPARE(store.object(QStringLiteral("ParlovaHotkeyKeyCode")), QVariant(qint64(49)));
+            QCOMPARE(store.object(QStringLiteral("example.ratio")), QVariant(0.25));
+        }
+        const QJsonObject written = QJsonDocument::fromJson(readFile(path)).object();
+        const auto tagged = [](const char* tag, const QJsonValue& value) { return QJsonValue(QJsonObject{{tag, value}}); };
+        QCOMPARE(written.value("parlova.recordingMode"), tagged("string", "Toggle"));
+        QCOMPARE(written.value("parlova.playSounds"), tagged("bool", false));
+        QCOMPARE(written.value("parlova.selectedLanguage"), tagged("string", "de"));
+        QCOMPARE(written.value("parlova.enableRealtimeStreaming"), tagged("bool", true));
+        QCOMPARE(written.value("ParlovaHotkeyKeyCode"), tagged("integer", 49));
+        QCOMPARE(written.value("example.ratio"), tagged("double", 0.25));
+        QCOMPARE(written.value("parlova.customDictionary"), QJsonValue(QJsonArray{"Kubernetes"}));
+        // Nothing was damaged: no copy.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});
+    }
+
+    // A write that cannot be completed (a full disk) leaves the file as it was, whole or damaged, is
+    // reported once, and what it held is written by the next write that succeeds.
+    void aFullDiskLeavesTheFileAsItWasUntilSpaceIsBack_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("a whole file") << false;
+        QTest::newRow("a damaged file") << true;
+    }
+
+    void aFullDiskLeavesTheFileAsItWasUntilSpaceIsBack()
+    {
+        QFETCH(bool, damaged);
+        SmallFilesystem disk(m_dir.filePath(QStringLiteral("full-disk")));
+        if (!disk.mounted())
+            QSKIP("mounting a small tmpfs needs root");
+        const QString path = disk.path() + QStringLiteral("/settings.json");
+        {
+            JsonFileUserDefaults store(path);
+            const QVariantMap values = damageValues();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                store.setObject(it.key(), it.value());
+        }
+        if (damaged) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(file.size() - 10));
+        }
+        const QByteArray before = readFile(path);
+        QVERIFY(!before.isEmpty());
+        QVERIFY(disk.fill());
+
+        StdoutCapture output;
+        JsonFileUserDefaults store(path);
+        store.setObject(QStringLiteral("parlova.selectedModel"), QStringLiteral("Small"));
+        QCOMPARE(readFile(path), before);
+        // A failure from before the handler was set reaches it when it is set.
+        QStringList reasons;
+        store.setSaveFailureHandler([&](const QString& reason) { reasons.append(reason); });
+        QCOMPARE(reasons.size(), 1);
+        store.setObject(QStringLiteral("parlova.transcriptionHistory"), QByteArray(3000, 'h'));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(reasons.size(), 1);
+        // A damaged file is to be kept before it is replaced, and its copy is what finds the disk full.
+        const QString reason = reasons.value(0);
+        QVERIFY2(reason.endsWith(QStringLiteral("No space left on device"))
+                     || reason.endsWith(QStringLiteral("No space left on device)")), qPrintable(reason));
+        QCOMPARE(reason.startsWith(QStringLiteral("the damaged settings file cannot be kept aside (")), damaged);
+        QCOMPARE(output.finish(), QStringList{QStringLiteral("[UserDefaults] Could not write %1: %2").arg(path, reason)});
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), (QStringList{"filler", "settings.json"}));
+        QCOMPARE(store.string(QStringLiteral("parlova.selectedModel")), QStringLiteral("Small"));
+
+        QVERIFY(disk.giveSpaceBack());
+        store.setBool(QStringLiteral("parlova.launchAtLogin"), true);
+        const JsonFileUserDefaults reopened(path);
+        QCOMPARE(reopened.string(QStringLiteral("parlova.selectedModel")), QStringLiteral("Small"));
+        QCOMPARE(reopened.data(QStringLiteral("parlova.transcriptionHistory")), QByteArray(3000, 'h'));
+        QCOMPARE(reopened.object(QStringLiteral("parlova.launchAtLogin")), QVariant(true));
+        QCOMPARE(reopened.array(QStringLiteral("parlova.customDictionary")), damageValues().value("parlova.customDictionary").toList());
+        QCOMPARE(reasons.size(), 1);
+        // The damaged file was kept before it was replaced.
+        const QStringList copies = QDir(disk.path()).entryList({QStringLiteral("settings.unreadable-*.json")}, QDir::Files);
+        QCOMPARE(copies.size(), damaged ? 1 : 0);
+        if (damaged)
+            QCOMPARE(readFile(disk.path() + QLatin1Char('/') + copies.first()), before);
+    }
+
+    // The copy a killed write leaves beside the file goes at the next start; nothing else does:
+    // not a file of another name, not a copy a running process still writes.
+    void leftoverOfAKilledWriteIsRemoved()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("killed"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/settings.json");
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-write"), path});
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        const QStringList leftovers = QDir(folder).entryList({QStringLiteral("settings.json.*")}, QDir::Files);
+        QCOMPARE(leftovers.size(), 1);
+        QCOMPARE(readFile(folder + QLatin1Char('/') + leftovers.first()).size(), readFile(path).size());
+
+        const QStringList others{"settings.json.bak", "settings.json.ABCDEFG", "settings.json.ABC-EF",
+                                 "settings.jsonAbCdEf", "other.json.AbCdEf", "settings.unreadable-2026-01-01T00-00-00.json"};
+        for (const QString& name : others)
+            writeFile(folder + QLatin1Char('/') + name, "not the store's");
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("settings.json.Folder")));
+        writeFile(m_dir.filePath(QStringLiteral("elsewhere")), "linked");
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("elsewhere")), folder + QStringLiteral("/settings.json.Linked")));
+        const QString opened = folder + QStringLiteral("/settings.json.Opened");
+        writeFile(opened, "still being written");
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), opened});
+        QVERIFY(holder.waitForReadyRead(30000));
 
         const JsonFileUserDefaults store(path);
-        QVERIFY(!store.object(QStringLiteral("parlova.bad")).isValid());
-        QCOMPARE(store.object(QStringLiteral("parlova.playSounds")), QVariant(false));
+        QCOMPARE(store.data(leftoverKey), QByteArray(700 * 1024, 'a'));
+        QVERIFY(!QFile::exists(folder + QLatin1Char('/') + leftovers.first()));
+        QStringList expected = others + QStringList{"settings.json", "settings.json.Linked", "settings.json.Opened"};
+        expected.sort();
+        QStringList remaining = QDir(folder).entryList(QDir::Files | QDir::System);
+        remaining.sort();
+        QCOMPARE(remaining, expected);
+        QVERIFY(QFileInfo(folder + QStringLiteral("/settings.json.Folder")).isDir());
+        QCOMPARE(readFile(m_dir.filePath(QStringLiteral("elsewhere"))), QByteArray("linked"));
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
     }
 
     // Loading writes every stored setting back; a write of what the file already holds must not
@@ -404,6 +687,10 @@ int main(int argc, char** argv)
         writeSamples(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
+    if (argc == 3 && qstrcmp(argv[1], "--killed-write") == 0)
+        return killedWrite(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--hold-open") == 0)
+        return holdOpen(QString::fromLocal8Bit(argv[2]));
     TestJsonFileUserDefaults test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,11 +1,16 @@
 #include "Core/AppState.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "Platform/Linux/JsonFileUserDefaults.h"
+#include "StdoutCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,6 +39,14 @@ QJsonArray storedArray(const MemoryUserDefaults& defaults)
     if (stored.typeId() != QMetaType::QByteArray)
         return {};
     return QJsonDocument::fromJson(stored.toByteArray()).array();
+}
+
+QStringList texts(const QList<TranscriptionHistoryItem>& items)
+{
+    QStringList result;
+    for (const TranscriptionHistoryItem& item : items)
+        result.append(item.text());
+    return result;
 }
 
 } // namespace
@@ -160,6 +173,7 @@ private slots:
         QCOMPARE(state.transcriptionHistory().first().text(), QStringLiteral("entry 0"));
         QCOMPARE(state.transcriptionHistory().last().text(), QStringLiteral("entry 49"));
         QCOMPARE(defaults.writeCount(historyKey), 0);
+        QCOMPARE(defaults.keptAside(), QStringList());
 
         state.addToHistory(QStringLiteral("newest"));
         QCOMPARE(state.transcriptionHistory().size(), 50);
@@ -212,11 +226,10 @@ private slots:
         defaults.clearWriteCounts();
 
         AppState state(defaults);
-        QStringList texts;
-        for (const TranscriptionHistoryItem& item : state.transcriptionHistory())
-            texts.append(item.text());
-        QCOMPARE(texts, kept);
+        QCOMPARE(texts(state.transcriptionHistory()), kept);
         QCOMPARE(defaults.writeCount(historyKey), 0);
+        // What was lost is kept outside the store before the next save replaces it.
+        QCOMPARE(defaults.keptAside(), QStringList{historyKey});
 
         state.addToHistory(QStringLiteral("newest"));
         QStringList saved;
@@ -245,11 +258,90 @@ private slots:
         QVERIFY(state.transcriptionHistory().isEmpty());
         QCOMPARE(defaults.writeCount(historyKey), 0);
         QCOMPARE(defaults.object(historyKey), stored);
+        QCOMPARE(defaults.keptAside(), QStringList{historyKey});
 
         state.addToHistory(QStringLiteral("first words"));
         const QJsonArray entries = storedArray(defaults);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().toObject().value("text").toString(), QStringLiteral("first words"));
+    }
+
+    // The history in the settings file with one byte of its stored text changed, as a failing disk
+    // or a careless edit leaves it: the entries around that byte are lost, the others stay, and
+    // the damaged file is kept before the next save replaces it.
+    void oneDamagedByteCostsOnlyTheEntriesAroundIt_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::addColumn<char>("byte");
+        QTest::newRow("'!' at the start") << 0.0 << '!';
+        QTest::newRow("'!' in the middle") << 0.5 << '!';
+        QTest::newRow("'!' near the end") << 0.97 << '!';
+        QTest::newRow("'!' in the last place") << 1.0 << '!';
+        QTest::newRow("a space") << 0.3 << ' ';
+        QTest::newRow("another letter") << 0.6 << '+';
+        QTest::newRow("a byte that is not UTF-8") << 0.4 << '\xff';
+        QTest::newRow("a zero byte") << 0.8 << '\0';
+        QTest::newRow("a quote") << 0.2 << '"';
+        QTest::newRow("a backslash") << 0.7 << '\\';
+    }
+
+    void oneDamagedByteCostsOnlyTheEntriesAroundIt()
+    {
+        QFETCH(double, at);
+        QFETCH(char, byte);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QStringList written;
+        {
+            JsonFileUserDefaults store(path);
+            AppState state(store);
+            for (int i = 1; i <= 50; ++i)
+                state.addToHistory(QStringLiteral("Dictation number %1, with a few more words in it.").arg(i));
+            written = texts(state.transcriptionHistory());
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray content = file.readAll();
+        const QByteArray opening = "\"data\": \"";
+        const qsizetype start = content.indexOf(opening, content.indexOf(historyKey.toLatin1())) + opening.size();
+        const qsizetype end = content.indexOf('"', start);
+        QVERIFY(start > opening.size() && end > start);
+        qsizetype position = start + qsizetype(at * double(end - start - 1));
+        // The last place may be padding; damage what comes before it there.
+        if (at == 1.0 && content.at(position) == '=')
+            position = content.lastIndexOf(QByteArrayView("=="), end) > 0 ? position - 2 : position - 1;
+        QVERIFY(content.at(position) != byte);
+        content[position] = byte;
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+
+        JsonFileUserDefaults store(path);
+        AppState state(store);
+        const QStringList kept = texts(state.transcriptionHistory());
+        // The entries that stay are the ones written, in their order; one that the byte touched
+        // may stay with a changed word.
+        qsizetype unchanged = 0;
+        qsizetype next = 0;
+        for (const QString& text : kept) {
+            const qsizetype found = written.indexOf(text, next);
+            if (found >= 0) {
+                ++unchanged;
+                next = found + 1;
+            }
+        }
+        QVERIFY2(unchanged >= 48, qPrintable(kept.join(QLatin1Char('\n'))));
+        QVERIFY(kept.size() - unchanged <= 1);
+
+        state.addToHistory(QStringLiteral("The first words after the damage."));
+        JsonFileUserDefaults reread(path);
+        AppState restarted(reread);
+        QCOMPARE(texts(restarted.transcriptionHistory()), (QStringList{"The first words after the damage."} + kept).mid(0, 50));
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("settings.unreadable-*.json")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile copy(dir.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
     }
 
     void clearingStoresAnEmptyListThatLoadsEmpty()

@@ -11,8 +11,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtDebug>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,8 +89,32 @@ std::optional<QJsonObject> encode(const QVariant& value)
     }
 }
 
-// The value a tagged JSON object holds, or an invalid QVariant when it is malformed.
-QVariant decode(const QJsonValue& json)
+bool isBase64Character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Base64 text with damaged characters. Each character that is not base64 stands in for the six
+// bits it replaced, so everything after it keeps its place and only the bytes around it are lost.
+QByteArray decodeDamagedBase64(const QByteArray& text)
+{
+    QByteArray repaired = text;
+    qsizetype end = repaired.size();
+    while (end > 0 && repaired.at(end - 1) == '=')
+        --end;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (!isBase64Character(repaired.at(i)))
+            repaired[i] = 'A';
+    }
+    if (auto result = QByteArray::fromBase64Encoding(repaired, QByteArray::AbortOnBase64DecodingErrors))
+        return *result;
+    // The padding itself was hit: what is left of the text, read as it comes.
+    return QByteArray::fromBase64(text);
+}
+
+// The value a tagged JSON object holds, or an invalid QVariant when it is malformed. Data whose
+// text is not whole base64 gives what can still be read of it, and sets `damaged`.
+QVariant decode(const QJsonValue& json, bool* damaged)
 {
     if (!json.isObject() || json.toObject().size() != 1)
         return {};
@@ -103,16 +136,16 @@ QVariant decode(const QJsonValue& json)
     if (tag == doubleTag && content.isDouble())
         return content.toDouble();
     if (tag == dataTag && content.isString()) {
-        auto result = QByteArray::fromBase64Encoding(content.toString().toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-        if (!result)
-            return {};
-        return *result;
+        const QByteArray text = content.toString().toLatin1();
+        if (auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors))
+            return *result;
+        *damaged = true;
+        return decodeDamagedBase64(text);
     }
     if (tag == arrayTag && content.isArray()) {
         QVariantList elements;
         for (const QJsonValue& element : content.toArray()) {
-            QVariant decoded = decode(element);
+            QVariant decoded = decode(element, damaged);
             if (!decoded.isValid())
                 return {};
             elements.append(decoded);
@@ -123,7 +156,7 @@ QVariant decode(const QJsonValue& json)
         QVariantMap members;
         const QJsonObject jsonMembers = content.toObject();
         for (auto it = jsonMembers.begin(); it != jsonMembers.end(); ++it) {
-            QVariant decoded = decode(it.value());
+            QVariant decoded = decode(it.value(), damaged);
             if (!decoded.isValid())
                 return {};
             members.insert(it.key(), decoded);
@@ -133,11 +166,86 @@ QVariant decode(const QJsonValue& json)
     return {};
 }
 
+// A member of the file: its tagged value, or a plain string, Boolean or number as written by
+// hand, which reads as that type; an invalid QVariant for anything else.
+QVariant decodeMember(const QJsonValue& json, bool* damaged)
+{
+    if (json.isString())
+        return json.toString();
+    if (json.isBool())
+        return json.toBool();
+    if (json.isDouble()) {
+        const double number = json.toDouble();
+        const qint64 integer = json.toInteger(std::numeric_limits<qint64>::min());
+        if (integer != std::numeric_limits<qint64>::min() || number == double(integer))
+            return QVariant::fromValue(integer);
+        return number;
+    }
+    return decode(json, damaged);
+}
+
+// A damaged byte in a data value's text can make the whole file unreadable as JSON (a byte that
+// is not UTF-8, a control character, a quote) or shift the text (a backslash). As save() writes it, the text ends at the quote that
+// ends its line; each byte before that which base64 has no use for becomes a character that is
+// not base64 either, which the data's own decoding then takes as one damaged character.
+QByteArray maskDamagedDataText(QByteArray bytes)
+{
+    static const QByteArray opening = "\"data\": \"";
+    for (qsizetype at = bytes.indexOf(opening); at >= 0; at = bytes.indexOf(opening, at)) {
+        at += opening.size();
+        qsizetype end = bytes.indexOf("\"\n", at);
+        if (end < 0)
+            end = bytes.indexOf('"', at);
+        if (end < 0)
+            end = bytes.size();
+        for (; at < end; ++at) {
+            if (!isBase64Character(bytes.at(at)) && bytes.at(at) != '=')
+                bytes[at] = '?';
+        }
+    }
+    return bytes;
+}
+
+// Whether any running process holds the file open. Processes of other users are not visible, and
+// cannot write into the user's own private folder either.
+bool isOpenInAnyProcess(const struct stat& file)
+{
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return true;
+    bool open = false;
+    while (!open) {
+        const dirent* process = ::readdir(processes);
+        if (!process)
+            break;
+        const QByteArray pid(process->d_name);
+        if (pid.isEmpty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const QByteArray folder = "/proc/" + pid + "/fd";
+        DIR* descriptors = ::opendir(folder.constData());
+        if (!descriptors)
+            continue;
+        while (const dirent* descriptor = ::readdir(descriptors)) {
+            struct stat target {};
+            const QByteArray link = folder + '/' + descriptor->d_name;
+            if (descriptor->d_name[0] != '.' && ::stat(link.constData(), &target) == 0
+                && target.st_dev == file.st_dev && target.st_ino == file.st_ino) {
+                open = true;
+                break;
+            }
+        }
+        ::closedir(descriptors);
+    }
+    ::closedir(processes);
+    return open;
+}
+
 } // namespace
 
 JsonFileUserDefaults::JsonFileUserDefaults(const QString& filePath)
     : m_filePath(filePath)
 {
+    removeLeftoverCopies();
     load();
 }
 
@@ -154,18 +262,62 @@ QVariant JsonFileUserDefaults::object(const QString& key) const
 
 void JsonFileUserDefaults::setObject(const QString& key, const QVariant& value)
 {
-    if (!value.isValid()) {
-        m_values.remove(key);
-    } else if (const auto encoded = encode(value)) {
-        // Keep the value as it reads back after a restart (a QStringList as a list of strings).
-        m_values.insert(key, decode(*encoded));
-    } else {
+    const auto encoded = value.isValid() ? encode(value) : std::nullopt;
+    if (value.isValid() && !encoded) {
         qWarning("User defaults: a value of type %s cannot be stored under \"%s\"", value.typeName(),
                  qPrintable(key));
         return;
     }
-    if (!save())
-        qWarning("User defaults: could not write %s", qPrintable(m_filePath));
+    // What the file holds under the key and the store could not read goes with the file's copy.
+    if (m_uninterpreted.contains(key)) {
+        m_uninterpreted.remove(key);
+        keepAside(key);
+    }
+    if (!value.isValid()) {
+        m_values.remove(key);
+    } else {
+        // Keep the value as it reads back after a restart (a QStringList as a list of strings).
+        bool damaged = false;
+        m_values.insert(key, decode(*encoded, &damaged));
+    }
+    QString reason;
+    if (!save(&reason))
+        reportFailedSave(reason);
+}
+
+void JsonFileUserDefaults::keepAside(const QString& key)
+{
+    if (!m_keptKeys.contains(key) && !m_unreadKeys.contains(key))
+        m_unreadKeys.append(key);
+}
+
+void JsonFileUserDefaults::reportFailedSave(const QString& reason)
+{
+    if (m_reportedFailedSave)
+        return;
+    m_reportedFailedSave = true;
+    logLine(QStringLiteral("[UserDefaults] Could not write %1: %2").arg(m_filePath, reason));
+    reportSaveFailure(reason);
+}
+
+void JsonFileUserDefaults::removeLeftoverCopies()
+{
+    // The save file writes a copy beside the file as "<name>.XXXXXX" and renames it into place;
+    // a process killed in between leaves the copy behind.
+    const QFileInfo info(m_filePath);
+    const QRegularExpression copyName(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!copyName.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat file {};
+        if (::lstat(path.constData(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid()
+            || isOpenInAnyProcess(file))
+            continue;
+        ::unlink(path.constData());
+    }
 }
 
 void JsonFileUserDefaults::load()
@@ -177,16 +329,15 @@ void JsonFileUserDefaults::load()
         m_unreadable = true;
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // A data value's damaged byte costs what that value holds around it, not the whole file. In
+    // a file that is whole, this changes nothing.
+    const QByteArray bytes = maskDamagedDataText(file.readAll());
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error == QJsonParseError::NoError && document.isObject()) {
         const QJsonObject root = document.object();
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            QVariant value = decode(it.value());
-            if (value.isValid())
-                m_values.insert(it.key(), value);
-        }
+        for (auto it = root.begin(); it != root.end(); ++it)
+            take(it.key(), it.value());
         const QByteArray content = document.toJson(QJsonDocument::Indented);
         if (content == contents())
             m_onDisk = content;
@@ -199,20 +350,33 @@ void JsonFileUserDefaults::load()
     // the file itself before anything replaces it.
     m_unreadable = true;
     // Each setting of the file as save() writes it starts on a line of its own, indented by four.
-    for (const auto& [key, json] : JsonSalvage::objectMembers(bytes, QByteArrayLiteral("\n    \""))) {
-        QVariant value = decode(json);
-        if (value.isValid())
-            m_values.insert(key, value);
-    }
+    for (const auto& [key, json] : JsonSalvage::objectMembers(bytes, QByteArrayLiteral("\n    \"")))
+        take(key, json);
     m_recoveredCount = m_values.size();
 }
 
-bool JsonFileUserDefaults::keepUnreadableFile()
+void JsonFileUserDefaults::take(const QString& key, const QJsonValue& json)
+{
+    bool damaged = false;
+    QVariant value = decodeMember(json, &damaged);
+    if (!value.isValid()) {
+        // Never dropped: written back as it stands until the app stores a value of its own.
+        m_uninterpreted.insert(key, json);
+        return;
+    }
+    m_values.insert(key, value);
+    if (damaged)
+        keepAside(key);
+}
+
+bool JsonFileUserDefaults::keepUnreadableFile(QString* reason)
 {
     const QFileInfo info(m_filePath);
     // Gone meanwhile: nothing left to keep.
     if (!info.exists()) {
         m_unreadable = false;
+        m_keptKeys += m_unreadKeys;
+        m_unreadKeys.clear();
         return true;
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
@@ -225,32 +389,38 @@ bool JsonFileUserDefaults::keepUnreadableFile()
             break;
     }
     // A copy leaves the file in place should the new one not get written; a file this process may
-    // not read can still be moved aside.
-    if (!QFile::copy(m_filePath, kept) && !QFile::rename(m_filePath, kept)) {
-        if (!m_reportedUnkept) {
-            logLine(QStringLiteral("[UserDefaults] Could not read %1 or keep a copy of it; settings are not saved")
-                        .arg(m_filePath));
-            m_reportedUnkept = true;
-        }
-        return false;
+    // not read can still be moved aside. A file that could not be copied for lack of space stays
+    // where it is.
+    QFile original(m_filePath);
+    if (!original.copy(kept)) {
+        *reason = original.errorString();
+        if (info.isReadable() || !QFile::rename(m_filePath, kept))
+            return false;
     }
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    logLine(QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
-                .arg(m_filePath, kept)
-                .arg(m_recoveredCount));
+    if (m_unreadable) {
+        logLine(QStringLiteral("[UserDefaults] Could not read %1; kept it as %2 (settings recovered: %3)")
+                    .arg(m_filePath, kept)
+                    .arg(m_recoveredCount));
+    } else {
+        logLine(QStringLiteral("[UserDefaults] Could not read %1 in %2; kept the file as %3")
+                    .arg(m_unreadKeys.join(QStringLiteral(", ")), m_filePath, kept));
+    }
     m_unreadable = false;
+    m_keptKeys += m_unreadKeys;
+    m_unreadKeys.clear();
     return true;
 }
 
 QByteArray JsonFileUserDefaults::contents() const
 {
-    QJsonObject root;
+    QJsonObject root = m_uninterpreted;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
         root.insert(it.key(), *encode(it.value()));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool JsonFileUserDefaults::save()
+bool JsonFileUserDefaults::save(QString* reason)
 {
     const QByteArray content = contents();
     // Storing a value the file already holds (as loading does for every stored setting) leaves
@@ -258,18 +428,39 @@ bool JsonFileUserDefaults::save()
     if (!m_onDisk.isNull() && content == m_onDisk && QFileInfo::exists(m_filePath))
         return true;
 
-    if (m_unreadable && !keepUnreadableFile())
+    if ((m_unreadable || !m_unreadKeys.isEmpty()) && !keepUnreadableFile(reason)) {
+        *reason = QStringLiteral("the damaged settings file cannot be kept aside (%1)").arg(*reason);
         return false;
-    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
+    }
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
         return false;
+    }
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        *reason = file.errorString();
         return false;
+    }
     // The store holds the user's transcripts: readable by the user alone.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(content);
-    if (!file.commit())
+    // commit() renames the new file into place even when its own last flush failed (a full disk):
+    // every byte must be written before it is called, else the old file stays as it is.
+    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        file.cancelWriting();
         return false;
+    }
+    // Some filesystems find out only here that the bytes have no room; commit() would not look.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
     m_onDisk = content;
     return true;
 }
