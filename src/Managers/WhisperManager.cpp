@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -313,7 +314,7 @@ bool isSuccess(int status)
 
 // Why a completely received body is not the model; empty when it is.
 QString modelFileProblem(const QByteArray& head, qint64 size, const QByteArray& sha1,
-                         const ModelFileExpectation& expectation)
+                         const ModelFileStructure::Result& structure, const ModelFileExpectation& expectation)
 {
     if (!head.startsWith(ModelFileExpectation::ggmlMagic))
         return QStringLiteral("The downloaded file is not a model file.");
@@ -321,6 +322,15 @@ QString modelFileProblem(const QByteArray& head, qint64 size, const QByteArray& 
         return QStringLiteral("The downloaded file has %1 bytes, which is not the size of this model.").arg(size);
     if (!expectation.sha1.isEmpty() && sha1 != expectation.sha1)
         return QStringLiteral("The downloaded file does not match the model's published checksum.");
+    // A body that ends early without a reported length passes the size check when little is missing.
+    switch (structure.verdict) {
+    case ModelFileStructure::Verdict::whole:
+        return {};
+    case ModelFileStructure::Verdict::endsEarly:
+        return QStringLiteral("The downloaded file is incomplete: %1.").arg(structure.problem);
+    case ModelFileStructure::Verdict::notAModel:
+        return QStringLiteral("The downloaded file is not a model file: %1.").arg(structure.problem);
+    }
     return {};
 }
 
@@ -347,6 +357,7 @@ void WhisperManager::receiveData(QNetworkReply* reply)
     }
     download.bytesWritten += data.size();
     download.sha1->addData(data);
+    download.structure.add(data);
     if (download.head.size() < ModelFileExpectation::ggmlMagic.size())
         download.head += data.left(ModelFileExpectation::ggmlMagic.size() - download.head.size());
     reportProgress(*modelId, false);
@@ -424,7 +435,7 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
                             .arg(contentLength.toLongLong());
     } else {
         transferError = modelFileProblem(download.head, download.bytesWritten, download.sha1->result().toHex(),
-                                         download.expectation);
+                                         download.structure.result(), download.expectation);
     }
 
     if (!transferError.isEmpty()) {
@@ -527,11 +538,14 @@ void WhisperManager::rememberLoadFailure(const QString& modelId, const FileStamp
     try {
         std::rethrow_exception(failure);
     } catch (const WhisperContextError& error) {
-        // A file that went away is not a damaged one.
-        if (error.code() == WhisperContextError::Code::modelNotFound)
+        // A file that went away is not a damaged one, nor one that did not fit in memory.
+        if (error.code() == WhisperContextError::Code::modelNotFound
+            || error.code() == WhisperContextError::Code::outOfMemory)
             return;
         reason = error.localizedDescription();
     } catch (const WhisperError&) {
+        return;
+    } catch (const std::bad_alloc&) {
         return;
     } catch (const std::exception& error) {
         reason = QString::fromLocal8Bit(error.what());

@@ -3,6 +3,7 @@
 #include "Managers/ModelDownloadState.h"
 #include "Managers/WhisperModelType.h"
 #include "Models/ModelFileExpectation.h"
+#include "Models/ModelFileStructure.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ public:
     // Starts downloading the model unless it is downloaded or downloading already; progressHandler
     // receives each new fraction on the main thread. The file is kept only when it is the model: a
     // ggml file of a plausible size, with the published checksum where there is one (hashed as the
-    // body arrives).
+    // body arrives), that holds every tensor its structure announces (walked as the body arrives).
     Q_INVOKABLE void downloadModel(const QString& modelId);
     void downloadModel(const QString& modelId, ProgressHandler progressHandler);
     void downloadModel(WhisperModelType type, ProgressHandler progressHandler = {});
@@ -105,7 +106,8 @@ public:
     //
     // A file the engine could not load marks the model failed, with the reason, and is not given to
     // the engine again (each failed load keeps the weights it read): later loads fail at once with
-    // modelLoadFailed, and nothing changes, until the file changes or a download replaces it.
+    // modelLoadFailed, and nothing changes, until the file changes or a download replaces it. A load
+    // that failed for lack of memory (outOfMemory) says nothing about the file: the next load tries again.
     QFuture<void> loadModel(const QString& modelId);
     QFuture<void> loadModel(WhisperModelType type);
     // Drops the loaded engine; its memory is freed in the background.
@@ -144,6 +146,7 @@ private:
         ModelFileExpectation expectation;
         std::shared_ptr<QCryptographicHash> sha1; // of the bytes written so far
         QByteArray head;                          // the body's first bytes, for the magic
+        ModelFileStructure structure;             // of the bytes written so far
         qint64 bytesReported = 0;
         QElapsedTimer lastReport;
         bool reportPending = false;
