@@ -63,7 +63,9 @@ WhisperManager::WhisperManager(const QString& modelsDirectory, const QUrl& baseA
     , m_contextFactory(std::move(contextFactory))
     , m_fileExpectations(&ModelFileExpectation::of)
     , m_transferTimeoutMs(defaultTransferTimeoutMs)
+    , m_mailbox(std::make_shared<Mailbox>())
 {
+    m_mailbox->service = this;
     if (!m_contextFactory)
         m_contextFactory = [] { return WhisperContext::create(); };
     logLine(QStringLiteral("[WhisperManager-%1] init").arg(m_id));
@@ -76,6 +78,12 @@ WhisperManager::WhisperManager(const QString& modelsDirectory, const QUrl& baseA
 
 WhisperManager::~WhisperManager()
 {
+    {
+        // Work that engines finish from now on finds no one; what they handed over already is
+        // dropped with this object's queued calls.
+        const std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->service = nullptr;
+    }
     for (const Download& download : std::as_const(m_downloadTasks)) {
         if (download.reply)
             download.reply->disconnect(this);
@@ -478,6 +486,19 @@ void WhisperManager::cancelDownload(const QString& modelId)
 
 // Loading
 
+template <typename T>
+void WhisperManager::whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> handler)
+{
+    future.then(QtFuture::Launch::Sync, [mailbox = m_mailbox, handler = std::move(handler)](QFuture<T> finished) mutable {
+        const std::lock_guard lock(mailbox->mutex);
+        if (!mailbox->service)
+            return;
+        QMetaObject::invokeMethod(
+            mailbox->service, [handler = std::move(handler), finished]() mutable { handler(finished); },
+            Qt::QueuedConnection);
+    });
+}
+
 QFuture<void> WhisperManager::loadModel(WhisperModelType type)
 {
     return loadModel(id(type));
@@ -497,27 +518,33 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
     m_whisperContext = context;
     const QString displayName = info->displayName;
     const std::optional<FileStamp> file = fileStamp(modelId);
-    return context->loadModel(*modelPath(modelId))
-        .then(this, [this, context, modelId, displayName, file](QFuture<void> loading) {
-            // A later load or unload took the engine's place: this result is dropped, and that call
-            // has already queued this engine's unload.
-            const bool current = m_whisperContext == context;
-            try {
-                loading.waitForFinished();
-            } catch (...) {
-                // The file is what failed, whichever request it was loaded for.
-                if (file)
-                    rememberLoadFailure(modelId, *file, std::current_exception());
-                if (current)
-                    throw;
-                return;
-            }
-            if (!current)
-                return;
+    // Ends cancelled when this service is gone before the engine has loaded.
+    auto loaded = std::make_shared<QPromise<void>>();
+    loaded->start();
+    whenFinished<void>(context->loadModel(*modelPath(modelId)), [this, loaded, context, modelId, displayName,
+                                                                  file](QFuture<void> loading) {
+        // A later load or unload took the engine's place: this result is dropped, and that call
+        // has already queued this engine's unload.
+        const bool current = m_whisperContext == context;
+        try {
+            loading.waitForFinished();
+        } catch (...) {
+            // The file is what failed, whichever request it was loaded for.
+            if (file)
+                rememberLoadFailure(modelId, *file, std::current_exception());
+            if (current)
+                loaded->setException(std::current_exception());
+            loaded->finish();
+            return;
+        }
+        if (current) {
             setSelectedModelId(modelId);
             setIsModelLoaded(true);
             logLine(QStringLiteral("[WhisperManager] Loaded model: %1").arg(displayName));
-        });
+        }
+        loaded->finish();
+    });
+    return loaded->future();
 }
 
 std::optional<WhisperManager::FileStamp> WhisperManager::fileStamp(const QString& modelId) const
@@ -607,15 +634,16 @@ QFuture<void> WhisperManager::startStreaming(const QString& language, SegmentCal
 {
     if (!m_whisperContext)
         return QtFuture::makeReadyFuture();
+    // Ends cancelled when this service is gone before the engine has started.
     auto started = std::make_shared<QPromise<void>>();
     started->start();
-    m_whisperContext->setLanguage(language).then(this, [this, started, callback = std::move(callback)] {
+    whenFinished<void>(m_whisperContext->setLanguage(language), [this, started, callback = std::move(callback)](QFuture<void>) {
         // The engine may have changed while the language was set.
         if (!m_whisperContext) {
             started->finish();
             return;
         }
-        m_whisperContext->startStreaming(callback).then(this, [started] { started->finish(); });
+        whenFinished<void>(m_whisperContext->startStreaming(callback), [started](QFuture<void>) { started->finish(); });
     });
     return started->future();
 }

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QCryptographicHash;
@@ -152,6 +153,17 @@ private:
         bool reportPending = false;
     };
 
+    // Where the engines' threads hand their finished work to this service: to the service while it
+    // lives, to no one after.
+    struct Mailbox {
+        std::mutex mutex;
+        WhisperManager* service = nullptr;
+    };
+    // Runs handler with the finished future on the main thread, unless this service is gone by then;
+    // the engine may finish after it. What the handler holds is then released where the engine finished.
+    template <typename T>
+    void whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> handler);
+
     QVariantMap modelStatesMap() const;
     void setState(const QString& modelId, const ModelDownloadState& state);
     void setSelectedModelId(const QString& modelId);
@@ -186,4 +198,5 @@ private:
     ContextFactory m_contextFactory;
     FileExpectations m_fileExpectations;
     int m_transferTimeoutMs;
+    std::shared_ptr<Mailbox> m_mailbox;
 };

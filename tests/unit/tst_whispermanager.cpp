@@ -445,6 +445,38 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
     }
 
+    void engineWorkThatOutlivesTheServiceIsDropped_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("a load") << false;
+        QTest::newRow("a streaming start behind the load") << true;
+    }
+
+    // Engines finish on their own threads, also after the service that started the work is gone:
+    // what the service would have done on the main thread is left undone, and its futures end.
+    void engineWorkThatOutlivesTheServiceIsDropped()
+    {
+        QFETCH(bool, streaming);
+        Fixture f;
+        f.placeFile(QStringLiteral("ggml-tiny.bin"));
+        auto gate = std::make_shared<QSemaphore>();
+        f.plans = {Plan{Recognizer::LoadResult::loaded, gate, {}}};
+        const QFuture<void> load = f.manager->loadModel(QStringLiteral("tiny"));
+        QFuture<void> started;
+        if (streaming)
+            started = f.manager->startStreaming(QStringLiteral("en"), [](const TranscriptionSegment&) {});
+        f.manager.reset();
+        gate->release();
+        QVERIFY(settle(load));
+        QVERIFY(load.isCanceled());
+        if (streaming) {
+            QVERIFY(settle(started));
+            QVERIFY(started.isCanceled());
+        }
+        QTest::qWait(20); // anything still queued for the main thread has run
+        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
+    }
+
     void callsWithoutAnEngineDoNothing()
     {
         Fixture f;
