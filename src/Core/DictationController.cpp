@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 // Every awaited future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
 
@@ -44,6 +45,22 @@ const QString notificationText =
 // The model's display name goes in.
 const QString modelLoadNotificationText =
     QStringLiteral("The model %1 could not be loaded. Its file may be damaged: please download it again in Settings.");
+const QString modelMemoryNotificationText =
+    QStringLiteral("The model %1 could not be loaded: there is not enough free memory. Close other applications "
+                   "and try again, or choose a smaller model in Settings.");
+
+bool isLackOfMemory(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WhisperContextError& error) {
+        return error.code() == WhisperContextError::Code::outOfMemory;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 // Roles that count as a text element for the focus check, in the order they are tried.
 const QStringList textElementRoles{QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
@@ -271,7 +288,7 @@ QCoro::Task<void> DictationController::startRecordingInternal()
             co_return;
         if (failure) {
             logLine(QStringLiteral("[Dictation] Failed to load model JIT: %1").arg(describe(failure)));
-            showModelLoadNotification(*modelId);
+            showModelLoadNotification(*modelId, isLackOfMemory(failure));
             co_return;
         }
         logLine(QStringLiteral("[Dictation] Successfully loaded model JIT"));
@@ -549,11 +566,11 @@ bool DictationController::isTextFieldFocused() const
     return textElementRoles.contains(*role);
 }
 
-void DictationController::showModelLoadNotification(const QString& modelId)
+void DictationController::showModelLoadNotification(const QString& modelId, bool lackOfMemory)
 {
     const std::optional<WhisperModelInfo> info = ModelCatalog::model(modelId);
     const QString name = info ? info->displayName : modelId;
-    m_notifier->deliver(notificationTitle, modelLoadNotificationText.arg(name));
+    m_notifier->deliver(notificationTitle, (lackOfMemory ? modelMemoryNotificationText : modelLoadNotificationText).arg(name));
 }
 
 void DictationController::showHotkeyNotification(const HotkeyManager::Registration& registration)

@@ -100,8 +100,9 @@ private:
     // Tells the user when the hotkey could not be registered, and what starts dictation instead.
     void showHotkeyNotification(const HotkeyManager::Registration& registration);
     void showTextFieldNotification();
-    // Tells the user that the model could not be loaded and is to be downloaded again.
-    void showModelLoadNotification(const QString& modelId);
+    // Tells the user that the model could not be loaded: its file is to be downloaded again, or,
+    // for lack of memory, memory is to be freed or a smaller model chosen.
+    void showModelLoadNotification(const QString& modelId, bool lackOfMemory);
     void updateAppStateFromWhisperManager();
     void loadSelectedModelIfNeeded();
     // The catalog model to load for the preset: the engine model type's file when it is there, else

@@ -9,13 +9,15 @@ struct RecognizerParameters;
 // texts of the last run. The engine calls it from its own worker thread only.
 class Recognizer {
 public:
-    enum class LoadResult { loaded, modelUnreadable, noState };
+    // outOfMemory: the memory for the model's weights or its decoding state could not be had; the
+    // file itself may be sound.
+    enum class LoadResult { loaded, modelUnreadable, outOfMemory };
 
     virtual ~Recognizer() = default;
 
     // Opens the model file at path (flash attention on) and creates its decoding state. A file
-    // without the model's weights (cut short inside its header) is unreadable. On failure nothing
-    // stays allocated.
+    // without the model's weights (cut short inside its header), or without all of them, is
+    // unreadable. On failure nothing stays allocated.
     virtual LoadResult load(const QString& path) = 0;
     // Frees the decoding state, then the model; harmless when nothing is loaded.
     virtual void unload() = 0;

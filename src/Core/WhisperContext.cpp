@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -320,12 +321,18 @@ void WhisperContext::loadModelNow(const QString& path)
         throw WhisperContextError(WhisperContextError::Code::modelNotFound);
     if (m_recognizer->hasModel())
         unloadModelNow();
-    switch (m_recognizer->load(path)) {
+    Recognizer::LoadResult result = Recognizer::LoadResult::outOfMemory;
+    try {
+        result = m_recognizer->load(path);
+    } catch (const std::bad_alloc&) {
+        // Reported as the recognizer's own answer would be.
+    }
+    switch (result) {
     case Recognizer::LoadResult::modelUnreadable:
         logLine(QStringLiteral("[WhisperContext] Couldn't load model at ") + path);
         throw WhisperContextError(WhisperContextError::Code::modelLoadFailed);
-    case Recognizer::LoadResult::noState:
-        throw WhisperContextError(WhisperContextError::Code::modelLoadFailed);
+    case Recognizer::LoadResult::outOfMemory:
+        throw WhisperContextError(WhisperContextError::Code::outOfMemory);
     case Recognizer::LoadResult::loaded:
         break;
     }

@@ -12,6 +12,7 @@ QString WhisperContextError::caseName() const
     case Code::modelLoadFailed: return QStringLiteral("modelLoadFailed");
     case Code::transcriptionFailed: return QStringLiteral("transcriptionFailed");
     case Code::notReady: return QStringLiteral("notReady");
+    case Code::outOfMemory: return QStringLiteral("outOfMemory");
     }
     Q_UNREACHABLE();
     return {};
@@ -24,6 +25,7 @@ QString WhisperContextError::localizedDescription() const
     case Code::modelLoadFailed: return QStringLiteral("Failed to load whisper model");
     case Code::transcriptionFailed: return QStringLiteral("Transcription failed");
     case Code::notReady: return QStringLiteral("Whisper context not ready");
+    case Code::outOfMemory: return QStringLiteral("Not enough memory to load the model");
     }
     Q_UNREACHABLE();
     return {};

@@ -7,7 +7,9 @@
 // QException: QFuture::onFailed([](const WhisperContextError& error) { ... }) receives it.
 class WhisperContextError : public QException {
 public:
-    enum class Code { modelNotFound, modelLoadFailed, transcriptionFailed, notReady };
+    // outOfMemory: the model or its decoding state did not fit in the memory there is; the file
+    // may be sound, and a later load may succeed.
+    enum class Code { modelNotFound, modelLoadFailed, transcriptionFailed, notReady, outOfMemory };
 
     explicit WhisperContextError(Code code);
 

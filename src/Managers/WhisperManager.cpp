@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -62,7 +63,9 @@ WhisperManager::WhisperManager(const QString& modelsDirectory, const QUrl& baseA
     , m_contextFactory(std::move(contextFactory))
     , m_fileExpectations(&ModelFileExpectation::of)
     , m_transferTimeoutMs(defaultTransferTimeoutMs)
+    , m_mailbox(std::make_shared<Mailbox>())
 {
+    m_mailbox->service = this;
     if (!m_contextFactory)
         m_contextFactory = [] { return WhisperContext::create(); };
     logLine(QStringLiteral("[WhisperManager-%1] init").arg(m_id));
@@ -75,6 +78,12 @@ WhisperManager::WhisperManager(const QString& modelsDirectory, const QUrl& baseA
 
 WhisperManager::~WhisperManager()
 {
+    {
+        // Work that engines finish from now on finds no one; what they handed over already is
+        // dropped with this object's queued calls.
+        const std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->service = nullptr;
+    }
     for (const Download& download : std::as_const(m_downloadTasks)) {
         if (download.reply)
             download.reply->disconnect(this);
@@ -313,7 +322,7 @@ bool isSuccess(int status)
 
 // Why a completely received body is not the model; empty when it is.
 QString modelFileProblem(const QByteArray& head, qint64 size, const QByteArray& sha1,
-                         const ModelFileExpectation& expectation)
+                         const ModelFileStructure::Result& structure, const ModelFileExpectation& expectation)
 {
     if (!head.startsWith(ModelFileExpectation::ggmlMagic))
         return QStringLiteral("The downloaded file is not a model file.");
@@ -321,6 +330,15 @@ QString modelFileProblem(const QByteArray& head, qint64 size, const QByteArray& 
         return QStringLiteral("The downloaded file has %1 bytes, which is not the size of this model.").arg(size);
     if (!expectation.sha1.isEmpty() && sha1 != expectation.sha1)
         return QStringLiteral("The downloaded file does not match the model's published checksum.");
+    // A body that ends early without a reported length passes the size check when little is missing.
+    switch (structure.verdict) {
+    case ModelFileStructure::Verdict::whole:
+        return {};
+    case ModelFileStructure::Verdict::endsEarly:
+        return QStringLiteral("The downloaded file is incomplete: %1.").arg(structure.problem);
+    case ModelFileStructure::Verdict::notAModel:
+        return QStringLiteral("The downloaded file is not a model file: %1.").arg(structure.problem);
+    }
     return {};
 }
 
@@ -347,6 +365,7 @@ void WhisperManager::receiveData(QNetworkReply* reply)
     }
     download.bytesWritten += data.size();
     download.sha1->addData(data);
+    download.structure.add(data);
     if (download.head.size() < ModelFileExpectation::ggmlMagic.size())
         download.head += data.left(ModelFileExpectation::ggmlMagic.size() - download.head.size());
     reportProgress(*modelId, false);
@@ -424,7 +443,7 @@ void WhisperManager::finishDownload(QNetworkReply* reply)
                             .arg(contentLength.toLongLong());
     } else {
         transferError = modelFileProblem(download.head, download.bytesWritten, download.sha1->result().toHex(),
-                                         download.expectation);
+                                         download.structure.result(), download.expectation);
     }
 
     if (!transferError.isEmpty()) {
@@ -467,6 +486,19 @@ void WhisperManager::cancelDownload(const QString& modelId)
 
 // Loading
 
+template <typename T>
+void WhisperManager::whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> handler)
+{
+    future.then(QtFuture::Launch::Sync, [mailbox = m_mailbox, handler = std::move(handler)](QFuture<T> finished) mutable {
+        const std::lock_guard lock(mailbox->mutex);
+        if (!mailbox->service)
+            return;
+        QMetaObject::invokeMethod(
+            mailbox->service, [handler = std::move(handler), finished]() mutable { handler(finished); },
+            Qt::QueuedConnection);
+    });
+}
+
 QFuture<void> WhisperManager::loadModel(WhisperModelType type)
 {
     return loadModel(id(type));
@@ -486,27 +518,33 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
     m_whisperContext = context;
     const QString displayName = info->displayName;
     const std::optional<FileStamp> file = fileStamp(modelId);
-    return context->loadModel(*modelPath(modelId))
-        .then(this, [this, context, modelId, displayName, file](QFuture<void> loading) {
-            // A later load or unload took the engine's place: this result is dropped, and that call
-            // has already queued this engine's unload.
-            const bool current = m_whisperContext == context;
-            try {
-                loading.waitForFinished();
-            } catch (...) {
-                // The file is what failed, whichever request it was loaded for.
-                if (file)
-                    rememberLoadFailure(modelId, *file, std::current_exception());
-                if (current)
-                    throw;
-                return;
-            }
-            if (!current)
-                return;
+    // Ends cancelled when this service is gone before the engine has loaded.
+    auto loaded = std::make_shared<QPromise<void>>();
+    loaded->start();
+    whenFinished<void>(context->loadModel(*modelPath(modelId)), [this, loaded, context, modelId, displayName,
+                                                                  file](QFuture<void> loading) {
+        // A later load or unload took the engine's place: this result is dropped, and that call
+        // has already queued this engine's unload.
+        const bool current = m_whisperContext == context;
+        try {
+            loading.waitForFinished();
+        } catch (...) {
+            // The file is what failed, whichever request it was loaded for.
+            if (file)
+                rememberLoadFailure(modelId, *file, std::current_exception());
+            if (current)
+                loaded->setException(std::current_exception());
+            loaded->finish();
+            return;
+        }
+        if (current) {
             setSelectedModelId(modelId);
             setIsModelLoaded(true);
             logLine(QStringLiteral("[WhisperManager] Loaded model: %1").arg(displayName));
-        });
+        }
+        loaded->finish();
+    });
+    return loaded->future();
 }
 
 std::optional<WhisperManager::FileStamp> WhisperManager::fileStamp(const QString& modelId) const
@@ -527,11 +565,14 @@ void WhisperManager::rememberLoadFailure(const QString& modelId, const FileStamp
     try {
         std::rethrow_exception(failure);
     } catch (const WhisperContextError& error) {
-        // A file that went away is not a damaged one.
-        if (error.code() == WhisperContextError::Code::modelNotFound)
+        // A file that went away is not a damaged one, nor one that did not fit in memory.
+        if (error.code() == WhisperContextError::Code::modelNotFound
+            || error.code() == WhisperContextError::Code::outOfMemory)
             return;
         reason = error.localizedDescription();
     } catch (const WhisperError&) {
+        return;
+    } catch (const std::bad_alloc&) {
         return;
     } catch (const std::exception& error) {
         reason = QString::fromLocal8Bit(error.what());
@@ -593,15 +634,16 @@ QFuture<void> WhisperManager::startStreaming(const QString& language, SegmentCal
 {
     if (!m_whisperContext)
         return QtFuture::makeReadyFuture();
+    // Ends cancelled when this service is gone before the engine has started.
     auto started = std::make_shared<QPromise<void>>();
     started->start();
-    m_whisperContext->setLanguage(language).then(this, [this, started, callback = std::move(callback)] {
+    whenFinished<void>(m_whisperContext->setLanguage(language), [this, started, callback = std::move(callback)](QFuture<void>) {
         // The engine may have changed while the language was set.
         if (!m_whisperContext) {
             started->finish();
             return;
         }
-        m_whisperContext->startStreaming(callback).then(this, [started] { started->finish(); });
+        whenFinished<void>(m_whisperContext->startStreaming(callback), [started](QFuture<void>) { started->finish(); });
     });
     return started->future();
 }

@@ -3,6 +3,7 @@
 #include "Managers/ModelDownloadState.h"
 #include "Managers/WhisperModelType.h"
 #include "Models/ModelFileExpectation.h"
+#include "Models/ModelFileStructure.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QCryptographicHash;
@@ -89,7 +91,7 @@ public:
     // Starts downloading the model unless it is downloaded or downloading already; progressHandler
     // receives each new fraction on the main thread. The file is kept only when it is the model: a
     // ggml file of a plausible size, with the published checksum where there is one (hashed as the
-    // body arrives).
+    // body arrives), that holds every tensor its structure announces (walked as the body arrives).
     Q_INVOKABLE void downloadModel(const QString& modelId);
     void downloadModel(const QString& modelId, ProgressHandler progressHandler);
     void downloadModel(WhisperModelType type, ProgressHandler progressHandler = {});
@@ -105,7 +107,8 @@ public:
     //
     // A file the engine could not load marks the model failed, with the reason, and is not given to
     // the engine again (each failed load keeps the weights it read): later loads fail at once with
-    // modelLoadFailed, and nothing changes, until the file changes or a download replaces it.
+    // modelLoadFailed, and nothing changes, until the file changes or a download replaces it. A load
+    // that failed for lack of memory (outOfMemory) says nothing about the file: the next load tries again.
     QFuture<void> loadModel(const QString& modelId);
     QFuture<void> loadModel(WhisperModelType type);
     // Drops the loaded engine; its memory is freed in the background.
@@ -144,10 +147,22 @@ private:
         ModelFileExpectation expectation;
         std::shared_ptr<QCryptographicHash> sha1; // of the bytes written so far
         QByteArray head;                          // the body's first bytes, for the magic
+        ModelFileStructure structure;             // of the bytes written so far
         qint64 bytesReported = 0;
         QElapsedTimer lastReport;
         bool reportPending = false;
     };
+
+    // Where the engines' threads hand their finished work to this service: to the service while it
+    // lives, to no one after.
+    struct Mailbox {
+        std::mutex mutex;
+        WhisperManager* service = nullptr;
+    };
+    // Runs handler with the finished future on the main thread, unless this service is gone by then;
+    // the engine may finish after it. What the handler holds is then released where the engine finished.
+    template <typename T>
+    void whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> handler);
 
     QVariantMap modelStatesMap() const;
     void setState(const QString& modelId, const ModelDownloadState& state);
@@ -183,4 +198,5 @@ private:
     ContextFactory m_contextFactory;
     FileExpectations m_fileExpectations;
     int m_transferTimeoutMs;
+    std::shared_ptr<Mailbox> m_mailbox;
 };

@@ -55,6 +55,8 @@ private slots:
         // first transcription threw.
         QTest::newRow("cut inside its header") << whole.left(5000);
         QTest::newRow("cut inside its weights") << whole.left(whole.size() / 2);
+        // whisper.cpp itself loads this one and runs it on weights that are partly missing.
+        QTest::newRow("cut 200 bytes short, inside its last tensor") << whole.chopped(200);
         QTest::newRow("a web page") << QByteArray("<!DOCTYPE html><html><body>Sign in to continue</body></html>\n");
         QTest::newRow("empty") << QByteArray();
     }

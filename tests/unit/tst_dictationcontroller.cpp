@@ -309,6 +309,38 @@ private slots:
                               QStringLiteral("[Dictation] Started recording in batch mode")}));
     }
 
+    void lackOfMemoryIsReportedAndTheLoadTriedAgainAtTheNextPress()
+    {
+        Rig rig;
+        rig.loadResult = Recognizer::LoadResult::outOfMemory;
+        rig.createModelFile(QStringLiteral("small"));
+        rig.models->refreshModelStates();
+        const QPair<QString, QString> notification{
+            QStringLiteral("Parlova"),
+            QStringLiteral("The model Small could not be loaded: there is not enough free memory. Close other "
+                           "applications and try again, or choose a smaller model in Settings.")};
+        StdoutCapture output;
+
+        for (int press = 1; press <= 2; ++press) {
+            rig.press();
+            rig.release();
+            QTRY_COMPARE(rig.notifier->delivered().size(), press);
+            QCOMPARE(rig.notifier->delivered().last(), notification);
+            // Each press gives the file to the engine again, and the file is not taken for damaged.
+            QCOMPARE(rig.enginesMade, press);
+            QCOMPARE(rig.models->stateOf(QStringLiteral("small")), QStringLiteral("downloaded"));
+        }
+        QCOMPARE(output.lines().filter(QStringLiteral("[Dictation] Failed to load model JIT: outOfMemory")).size(), 2);
+        QCOMPARE(rig.state->transcriptionState(), TranscriptionState::idle);
+
+        // Once memory is free, the same file loads.
+        rig.loadResult = Recognizer::LoadResult::loaded;
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        QCOMPARE(rig.enginesMade, 3);
+        QCOMPARE(rig.notifier->delivered().size(), 2);
+    }
+
     void damagedModelIsReportedAtEachPressAndNotLoadedAgain()
     {
         Rig rig;

@@ -23,13 +23,10 @@ namespace {
 
 const QString repositoryPath = QStringLiteral("/whisper.cpp/resolve/main/");
 
-// A body that begins as a model file does.
+// A whole model file as its structure goes, with data that differs from byte to byte.
 QByteArray modelBody(qsizetype size)
 {
-    QByteArray body(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        body[i] = char((i * 31 + i / 257) & 0xff);
-    return body.replace(0, 4, ModelFileExpectation::ggmlMagic);
+    return ggmlBody(size, [](qsizetype i) { return char((i * 31 + i / 257) & 0xff); });
 }
 
 // One models folder, one server and one service over both.
@@ -209,6 +206,12 @@ private slots:
             << "The downloaded file does not match the model's published checksum.";
         QTest::newRow("one byte changed") << changed << true << qint64(-1) << sha1
                                           << "The downloaded file does not match the model's published checksum.";
+        QTest::newRow("cut at 92 %, no size sent")
+            << model << false << qint64(model.size() * 92 / 100) << QByteArray()
+            << "The downloaded file is incomplete: it ends inside tensor 11 of 11.";
+        QTest::newRow("the magic, then no model")
+            << QByteArray(model.size(), 'm').replace(0, 4, ModelFileExpectation::ggmlMagic) << true << qint64(-1)
+            << QByteArray() << "The downloaded file is not a model file: its hyperparameters are not a model's.";
         QTest::newRow("too large") << modelBody(400 * 1024) << true << qint64(-1) << QByteArray()
                                    << "The downloaded file has 409600 bytes, which is not the size of this model.";
     }

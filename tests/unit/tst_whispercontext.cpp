@@ -426,20 +426,24 @@ private slots:
     void failedLoadLeavesTheEngineEmpty_data()
     {
         QTest::addColumn<Recognizer::LoadResult>("result");
+        QTest::addColumn<WhisperContextError::Code>("error");
         QTest::addColumn<QStringList>("logged");
         QTest::newRow("unreadable") << Recognizer::LoadResult::modelUnreadable
+                                    << WhisperContextError::Code::modelLoadFailed
                                     << QStringList{"[WhisperContext] Couldn't load model at " + modelPath};
-        QTest::newRow("no state") << Recognizer::LoadResult::noState << QStringList{};
+        QTest::newRow("out of memory") << Recognizer::LoadResult::outOfMemory
+                                       << WhisperContextError::Code::outOfMemory << QStringList{};
     }
 
     void failedLoadLeavesTheEngineEmpty()
     {
         QFETCH(Recognizer::LoadResult, result);
+        QFETCH(WhisperContextError::Code, error);
         QFETCH(QStringList, logged);
         Engine engine = loadedEngine();
         engine.recognizer->setLoadResult(result);
         StdoutCapture capture;
-        QCOMPARE(failure(engine.context->loadModel(modelPath)), WhisperContextError::Code::modelLoadFailed);
+        QCOMPARE(failure(engine.context->loadModel(modelPath)), error);
         const QStringList lines = capture.lines();
         // The old model is unloaded first, with its log line.
         QCOMPARE(lines.first(), QStringLiteral("[WhisperContext] Model unloaded. Stack trace:"));

@@ -27,6 +27,8 @@ public:
     struct Plan {
         LoadResult result = LoadResult::loaded;
         std::shared_ptr<QSemaphore> gate;
+        // The load throws this instead of answering, as whisper.cpp may when memory runs out.
+        std::exception_ptr throws;
     };
 
     PlannedRecognizer(Plan plan, std::shared_ptr<std::atomic<int>> freed)
@@ -36,6 +38,8 @@ public:
     {
         if (m_plan.gate)
             m_plan.gate->acquire();
+        if (m_plan.throws)
+            std::rethrow_exception(m_plan.throws);
         m_hasModel = m_plan.result == LoadResult::loaded;
         return m_plan.result;
     }
@@ -116,6 +120,8 @@ QStringList withoutEngineLines(const QStringList& lines)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Plan)
 
 class TestWhisperManager : public QObject {
     Q_OBJECT
@@ -287,7 +293,7 @@ private slots:
     {
         Fixture f;
         f.placeFile(QStringLiteral("ggml-tiny.bin"));
-        f.plans = {Plan{Recognizer::LoadResult::modelUnreadable, {}}};
+        f.plans = {Plan{Recognizer::LoadResult::modelUnreadable, {}, {}}};
         const QFuture<void> load = f.manager->loadModel(QStringLiteral("tiny"));
         QVERIFY(settle(load));
         QCOMPARE(failure(load), QStringLiteral("engine:modelLoadFailed"));
@@ -313,7 +319,7 @@ private slots:
         QFETCH(bool, deleted);
         Fixture f;
         f.placeFile(QStringLiteral("ggml-tiny.bin"));
-        f.plans = {Plan{Recognizer::LoadResult::modelUnreadable, {}}};
+        f.plans = {Plan{Recognizer::LoadResult::modelUnreadable, {}, {}}};
         QVERIFY(settle(f.manager->loadModel(QStringLiteral("tiny"))));
         const ModelDownloadState failed = ModelDownloadState::failed(
             QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again."));
@@ -345,6 +351,35 @@ private slots:
         QVERIFY(f.manager->isModelLoaded());
     }
 
+    void lackOfMemoryIsNotTakenForADamagedFile_data()
+    {
+        QTest::addColumn<Plan>("plan");
+        QTest::newRow("no memory for the decoding state") << Plan{Recognizer::LoadResult::outOfMemory, {}, {}};
+        QTest::newRow("std::bad_alloc") << Plan{Recognizer::LoadResult::loaded, {}, std::make_exception_ptr(std::bad_alloc())};
+    }
+
+    void lackOfMemoryIsNotTakenForADamagedFile()
+    {
+        QFETCH(Plan, plan);
+        Fixture f;
+        f.placeFile(QStringLiteral("ggml-tiny.bin"));
+        f.manager->refreshModelStates();
+        f.plans = {plan};
+        const QFuture<void> load = f.manager->loadModel(QStringLiteral("tiny"));
+        QVERIFY(settle(load));
+        QCOMPARE(failure(load), QStringLiteral("engine:outOfMemory"));
+        QVERIFY(!f.manager->isModelLoaded());
+        QCOMPARE(f.manager->state(QStringLiteral("tiny")), ModelDownloadState::downloaded());
+        f.manager->refreshModelStates();
+        QCOMPARE(f.manager->state(QStringLiteral("tiny")), ModelDownloadState::downloaded());
+
+        // The next load gives the same file to a new engine, which loads it.
+        const QFuture<void> again = f.manager->loadModel(QStringLiteral("tiny"));
+        QVERIFY(settle(again));
+        QCOMPARE(failure(again), QString());
+        QVERIFY(f.manager->isModelLoaded());
+    }
+
     void onlyTheLatestLoadCounts_data()
     {
         QTest::addColumn<bool>("firstLoads");
@@ -373,7 +408,7 @@ private slots:
             return loads ? Recognizer::LoadResult::loaded : Recognizer::LoadResult::modelUnreadable;
         };
         auto gate = std::make_shared<QSemaphore>();
-        f.plans = {Plan{result(firstLoads), firstFinishesLast ? gate : nullptr}, Plan{result(secondLoads), {}}};
+        f.plans = {Plan{result(firstLoads), firstFinishesLast ? gate : nullptr, {}}, Plan{result(secondLoads), {}, {}}};
 
         const QFuture<void> first = f.manager->loadModel(QStringLiteral("tiny"));
         if (!firstFinishesLast)
@@ -399,7 +434,7 @@ private slots:
         Fixture f;
         f.placeFile(QStringLiteral("ggml-tiny.bin"));
         auto gate = std::make_shared<QSemaphore>();
-        f.plans = {Plan{Recognizer::LoadResult::loaded, gate}};
+        f.plans = {Plan{Recognizer::LoadResult::loaded, gate, {}}};
         const QFuture<void> load = f.manager->loadModel(QStringLiteral("tiny"));
         f.manager->unloadModel();
         gate->release();
@@ -407,6 +442,38 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!f.manager->isModelLoaded());
         QCOMPARE(f.manager->selectedModelId(), QStringLiteral("small-q8_0"));
+        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
+    }
+
+    void engineWorkThatOutlivesTheServiceIsDropped_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("a load") << false;
+        QTest::newRow("a streaming start behind the load") << true;
+    }
+
+    // Engines finish on their own threads, also after the service that started the work is gone:
+    // what the service would have done on the main thread is left undone, and its futures end.
+    void engineWorkThatOutlivesTheServiceIsDropped()
+    {
+        QFETCH(bool, streaming);
+        Fixture f;
+        f.placeFile(QStringLiteral("ggml-tiny.bin"));
+        auto gate = std::make_shared<QSemaphore>();
+        f.plans = {Plan{Recognizer::LoadResult::loaded, gate, {}}};
+        const QFuture<void> load = f.manager->loadModel(QStringLiteral("tiny"));
+        QFuture<void> started;
+        if (streaming)
+            started = f.manager->startStreaming(QStringLiteral("en"), [](const TranscriptionSegment&) {});
+        f.manager.reset();
+        gate->release();
+        QVERIFY(settle(load));
+        QVERIFY(load.isCanceled());
+        if (streaming) {
+            QVERIFY(settle(started));
+            QVERIFY(started.isCanceled());
+        }
+        QTest::qWait(20); // anything still queued for the main thread has run
         QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
     }
 

@@ -1,8 +1,11 @@
-// The model service over real whisper.cpp with the generated test models placed under catalog names.
+// The model service over real whisper.cpp with the generated test models placed under catalog names,
+// and downloads of a model of a catalog size from a loopback server.
 #include "Core/WhisperContextError.h"
+#include "LoopbackHttpServer.h"
 #include "Managers/WhisperManager.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +86,95 @@ private slots:
         QCOMPARE(failure(load), QStringLiteral("modelLoadFailed"));
         QVERIFY(!manager.isModelLoaded());
         QCOMPARE(manager.selectedModelId(), QStringLiteral("small-q8_0"));
+    }
+
+    void fileThatEndsEarlyIsRefusedAtLoad_data()
+    {
+        QTest::addColumn<qint64>("sizeChange");
+        QTest::addColumn<bool>("loads");
+        // whisper.cpp itself loads the first and runs it on weights that are partly missing.
+        QTest::newRow("200 bytes short, inside its last tensor") << qint64(-200) << false;
+        QTest::newRow("one byte short") << qint64(-1) << false;
+        QTest::newRow("bytes after its last tensor") << qint64(1000) << true;
+    }
+
+    void fileThatEndsEarlyIsRefusedAtLoad()
+    {
+        QFETCH(qint64, sizeChange);
+        QFETCH(bool, loads);
+        WhisperManager manager(m_models, QUrl(QStringLiteral("http://127.0.0.1:9/")));
+        QFile source(testModelsDir() + QStringLiteral("/hello-en.bin"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        bytes = sizeChange < 0 ? bytes.chopped(-sizeChange) : bytes + QByteArray(sizeChange, '\x5a');
+        QFile file(m_models + QStringLiteral("ggml-base.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        manager.refreshModelStates();
+
+        const QFuture<void> load = manager.loadModel(WhisperModelType::base);
+        QVERIFY(settle(load));
+        QCOMPARE(manager.isModelLoaded(), loads);
+        if (loads) {
+            QCOMPARE(failure(load), QString());
+            const QFuture<QString> text = manager.transcribe(QList<float>(16000 * 2, 0.f));
+            QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 30000));
+            QCOMPARE(text.result(), QStringLiteral("Hello world."));
+            manager.unloadModel();
+            return;
+        }
+        // Reported as a damaged file is: the model's rows show it failed.
+        QCOMPARE(failure(load), QStringLiteral("modelLoadFailed"));
+        QCOMPARE(manager.state(QStringLiteral("base")),
+                 ModelDownloadState::failed(
+                     QStringLiteral("Failed to load whisper model. The file may be damaged: download the model again.")));
+    }
+
+    // A file of the size the catalog lists for tiny-q5_1, which has no published checksum: only its
+    // structure tells a body cut short without a Content-Length from the whole file.
+    void downloadOfACatalogSizeModel_data()
+    {
+        QTest::addColumn<double>("cutAt");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("whole, no size sent") << 1.0 << QString();
+        QTest::newRow("cut at 92 %, no size sent") << 0.92 << QStringLiteral("The downloaded file is incomplete: it ends inside tensor 62 of 89.");
+    }
+
+    void downloadOfACatalogSizeModel()
+    {
+        QFETCH(double, cutAt);
+        QFETCH(QString, error);
+        QFile source(testModelsDir() + QStringLiteral("/random-31mb.bin"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray body = source.readAll();
+        LoopbackHttpServer server;
+        LoopbackHttpServer::Response response;
+        response.body = body;
+        response.sendContentLength = false;
+        response.cutAfter = cutAt < 1 ? qint64(body.size() * cutAt) : -1;
+        response.chunkSize = 1024 * 1024;
+        response.chunkDelayMs = 0;
+        server.setResponse(QStringLiteral("/ggml-tiny-q5_1.bin"), response);
+        QTemporaryDir root;
+        const QString models = root.filePath(QStringLiteral("Models/"));
+        // The catalog's own expectation of the file.
+        WhisperManager manager(models, server.baseUrl());
+
+        manager.downloadModel(QStringLiteral("tiny-q5_1"));
+        QVERIFY(QTest::qWaitFor([&] { return !manager.state(QStringLiteral("tiny-q5_1")).isDownloading(); }, 60000));
+
+        if (!error.isEmpty()) {
+            QCOMPARE(manager.state(QStringLiteral("tiny-q5_1")), ModelDownloadState::failed(error));
+            QCOMPARE(QDir(models).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+            return;
+        }
+        QCOMPARE(manager.state(QStringLiteral("tiny-q5_1")), ModelDownloadState::downloaded());
+        const QFuture<void> load = manager.loadModel(QStringLiteral("tiny-q5_1"));
+        QVERIFY(settle(load));
+        QCOMPARE(failure(load), QString());
+        QVERIFY(manager.isModelLoaded());
+        manager.unloadModel();
     }
 
     void overlappingLoadsEndWithTheLatest()
