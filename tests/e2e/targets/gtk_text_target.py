@@ -17,8 +17,8 @@
 #   --terminal     a VTE terminal running bash at the prompt "$ ", bound to Ctrl+Shift+V for paste
 #                  as terminal applications bind it (--text is not used). It reports its screen
 #                  (the lines up to the last that is not empty, without trailing blanks) after
-#                  every change. With --window-class C its window's class (WM_CLASS) is C, as a
-#                  terminal application's window has its own.
+#                  every change.
+# With --window-class C the window's class (WM_CLASS) is C, as an application's window has its own.
 import argparse
 import json
 import sys
@@ -50,6 +50,8 @@ def main():
     kinds.add_argument("--terminal", action="store_true")
     parser.add_argument("--window-class")
     args = parser.parse_args()
+    if args.window_class:
+        GLib.set_prgname(args.window_class)
     if args.paragraph or args.webkit or args.terminal:
         return other_kinds(args)
 
@@ -244,8 +246,6 @@ def terminal_view(window):
 
 
 def other_kinds(args):
-    if args.window_class:
-        GLib.set_prgname(args.window_class)
     window = Gtk.Window(title="Parlova test target (GTK)")
     window.set_default_size(640, 240)
     window.connect("destroy", Gtk.main_quit)
