@@ -389,6 +389,12 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
     // Only characters that landed count, as the field shows them: the final deletion must never
     // remove text we did not type.
     const auto type = [this](const QString& piece) {
+        // After a write the target never answered, nothing more is typed there in this
+        // dictation: the words show in the pill, and the final text follows at the end.
+        const bool hung = std::any_of(m_streamedInsertions.cbegin(), m_streamedInsertions.cend(),
+            [](const InsertionResult& earlier) { return earlier.uncertain; });
+        if (hung)
+            return 0;
         m_isTyping = true;
         const InsertionResult result = m_textInsertionManager->insert(piece);
         m_isTyping = false;

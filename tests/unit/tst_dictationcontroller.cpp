@@ -617,7 +617,7 @@ private slots:
     // put the caret meanwhile, and only while they are there as typed; otherwise they stay. The
     // final text goes in at the caret. Steps are streamed confirmed texts, "@N" for the user
     // putting the caret at N, "!N" for the user changing the character at N, and "busy" for the
-    // application not answering the next write (it answers again before the stop).
+    // application not answering the next write (it answers again right after it).
     void finalDeletionFollowsTheStreamedWordsInTheField_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -636,6 +636,9 @@ private slots:
                                                << "Dear H?llo worldHello world, friend." << false;
         QTest::newRow("a write got no answer") << QStringList{"Hello", "busy", "Hello world"}
                                                << "Dear Hello worldHello world, friend." << false;
+        QTest::newRow("nothing typed after a write got no answer")
+            << QStringList{"Hello", "busy", "Hello world", "Hello world, friend"}
+            << "Dear Hello worldHello world, friend." << false;
     }
 
     void finalDeletionFollowsTheStreamedWordsInTheField()
