@@ -62,6 +62,13 @@ bool isLackOfMemory(const std::exception_ptr& failure)
     }
 }
 
+// A final text that could not be typed into the focused application, kept in the history or (one
+// character) not.
+const QString notTypedNotificationText = QStringLiteral(
+    "The dictated text could not be typed into the focused application. You can copy it from the History tab in Settings.");
+const QString notTypedShortNotificationText =
+    QStringLiteral("The dictated text could not be typed into the focused application.");
+
 // Roles that count as a text element for the focus check, in the order they are tried.
 const QStringList textElementRoles{QStringLiteral("AXTextField"), QStringLiteral("AXTextArea"),
                                    QStringLiteral("AXComboBox"), QStringLiteral("AXSearchField"),
@@ -382,19 +389,17 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
     // Only characters that landed count, as the field shows them: the final deletion must never
     // remove text we did not type.
     const auto type = [this](const QString& piece) {
+        // After a write the target never answered, nothing more is typed there in this
+        // dictation: the words show in the pill, and the final text follows at the end.
+        const bool hung = std::any_of(m_streamedInsertions.cbegin(), m_streamedInsertions.cend(),
+            [](const InsertionResult& earlier) { return earlier.uncertain; });
+        if (hung)
+            return 0;
         m_isTyping = true;
         const InsertionResult result = m_textInsertionManager->insert(piece);
         m_isTyping = false;
-        if (result.landed) {
-            const bool known = std::any_of(m_streamedInsertions.cbegin(), m_streamedInsertions.cend(),
-                [&](const InsertionResult& earlier) {
-                    if (earlier.element || result.element)
-                        return earlier.element && result.element && earlier.element->isSameElement(*result.element);
-                    return earlier.window == result.window;
-                });
-            if (!known)
-                m_streamedInsertions.append(result);
-        }
+        if (result.landed)
+            m_streamedInsertions.append(result);
         return int(result.characters);
     };
 
@@ -475,13 +480,8 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
         // The streamed words stay: they are all the user gets of this dictation.
         logLine(QStringLiteral("[Dictation] Empty final transcription"));
     } else {
-        // Streamed text is only deleted where all of it was typed: never in an element or window
-        // the user moved to, and never when the pieces went to more than one place.
-        if (streamed && deleteCount >= 1 && m_textInsertionManager->haveFocus(streamedInsertions)) {
-            logLine(QStringLiteral("[Dictation] Deleting %1 characters of streaming text").arg(deleteCount));
-            m_textInsertionManager->deleteBackwards(deleteCount);
-            QThread::msleep(pauseAfterDeletionMs);
-        }
+        if (streamed && deleteCount >= 1)
+            removeStreamedText(deleteCount, streamedInsertions);
 
         QString finalText = text;
         if (m_appState.enableTextCorrection()) {
@@ -492,9 +492,15 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
         }
         const bool landed = m_textInsertionManager->insertText(finalText);
         m_appState.setLastTranscript(finalText);
-        // The history holds what was dictated into the user's applications, not what got lost.
-        if (landed)
-            m_appState.addToHistory(finalText);
+        // Every final text is kept, so that one that went nowhere can still be copied.
+        const QList<TranscriptionHistoryItem> historyBefore = m_appState.transcriptionHistory();
+        m_appState.addToHistory(finalText);
+        if (!landed) {
+            const QList<TranscriptionHistoryItem> history = m_appState.transcriptionHistory();
+            const bool kept =
+                !history.isEmpty() && (historyBefore.isEmpty() || history.first().id() != historyBefore.first().id());
+            showNotTypedNotification(kept);
+        }
         logLine(QStringLiteral("[Dictation] Final transcription: '%1'").arg(finalText));
     }
 
@@ -504,6 +510,29 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
     hideRecordingPill();
     if (m_appState.playSounds())
         m_soundManager->playStopSound();
+}
+
+void DictationController::removeStreamedText(int count, const QList<InsertionResult>& insertions)
+{
+    // Streamed text is only taken away where all of it was typed: never in an element or window
+    // the user moved to, never when the pieces went to more than one place, and never when a
+    // piece may or may not have landed.
+    const bool uncertain = std::any_of(insertions.cbegin(), insertions.cend(),
+        [](const InsertionResult& insertion) { return insertion.uncertain; });
+    if (uncertain || !m_textInsertionManager->haveFocus(insertions))
+        return;
+    // Written into a field that was read back: taken away by its place in the field, wherever the
+    // caret is now, and left where it is once the user changed it.
+    const bool inPlace = std::all_of(insertions.cbegin(), insertions.cend(),
+        [](const InsertionResult& insertion) { return insertion.range.has_value(); });
+    if (inPlace) {
+        if (m_textInsertionManager->removeInsertedText(insertions))
+            logLine(QStringLiteral("[Dictation] Deleting %1 characters of streaming text").arg(count));
+        return;
+    }
+    logLine(QStringLiteral("[Dictation] Deleting %1 characters of streaming text").arg(count));
+    m_textInsertionManager->deleteBackwards(count);
+    QThread::msleep(pauseAfterDeletionMs);
 }
 
 // Pill and timer
@@ -592,6 +621,11 @@ void DictationController::showHotkeyNotification(const HotkeyManager::Registrati
                    .arg(registration.unavailable);
     }
     m_notifier->deliver(notificationTitle, text);
+}
+
+void DictationController::showNotTypedNotification(bool keptInHistory)
+{
+    m_notifier->deliver(notificationTitle, keptInHistory ? notTypedNotificationText : notTypedShortNotificationText);
 }
 
 void DictationController::showTextFieldNotification()

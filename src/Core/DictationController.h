@@ -90,6 +90,8 @@ private:
     QCoro::Task<void> finishRecording(QList<float> samples, bool streamed, int deleteCount,
                                       QList<InsertionResult> streamedInsertions);
     void handleTranscriptionSegment(const TranscriptionSegment& segment);
+    // Takes away the count characters typed while streaming, where that is safe.
+    void removeStreamedText(int count, const QList<InsertionResult>& insertions);
 
     void showRecordingPill();
     void hideRecordingPill();
@@ -100,6 +102,8 @@ private:
     // Tells the user when the hotkey could not be registered, and what starts dictation instead.
     void showHotkeyNotification(const HotkeyManager::Registration& registration);
     void showTextFieldNotification();
+    // Tells the user that the final text could not be typed, and where it is kept.
+    void showNotTypedNotification(bool keptInHistory);
     // Tells the user that the model could not be loaded: its file is to be downloaded again, or,
     // for lack of memory, memory is to be freed or a smaller model chosen.
     void showModelLoadNotification(const QString& modelId, bool lackOfMemory);
@@ -122,8 +126,7 @@ private:
     QString m_lastInsertedText;
     int m_streamingInsertedCount = 0;
     bool m_isStreamingActive = false;
-    // Where the streamed pieces went, one entry per element or window: the final deletion runs
-    // only while every one of them has the focus.
+    // Every streamed piece that landed, in order: where it went and what it put there.
     QList<InsertionResult> m_streamedInsertions;
     // Held from the first wait of a start until listening or failure, so that a second press in
     // between cannot start a second recording.

@@ -83,6 +83,72 @@ void TextInsertionManager::deleteBackwards(int count)
     }
 }
 
+bool TextInsertionManager::removeInsertedText(const QList<InsertionResult>& insertions)
+{
+    if (insertions.isEmpty() || !m_accessibility->isProcessTrusted())
+        return false;
+    const AccessibilityElementPtr element = m_accessibility->focusedElement();
+    if (!element)
+        return false;
+    for (const InsertionResult& insertion : insertions) {
+        if (!insertion.landed || insertion.uncertain || !insertion.range || !insertion.element
+            || !insertion.element->isSameElement(*element))
+            return false;
+    }
+
+    // Where each piece stands now: a later piece written in front of an earlier one moved it on.
+    // One written into the middle of an earlier piece splits it, which is not followed.
+    QList<TextRange> pieces;
+    for (const InsertionResult& insertion : insertions) {
+        const TextRange added = *insertion.range;
+        for (TextRange& earlier : pieces) {
+            if (added.location > earlier.location && added.location < earlier.location + earlier.length)
+                return false;
+            if (added.location <= earlier.location)
+                earlier.location += added.length;
+        }
+        pieces.append(added);
+    }
+
+    const std::optional<QString> value = element->value();
+    const std::optional<TextRange> selection = element->selectedTextRange();
+    if (!value)
+        return false;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const TextRange& piece = pieces.at(i);
+        if (piece.location < 0 || piece.location + piece.length > value->size()
+            || value->mid(piece.location, piece.length) != insertions.at(i).shown)
+            return false;
+    }
+
+    // The pieces from the last in the value to the first, so that each write leaves the places of
+    // the ones still to come as they are; each write changes nothing but its own piece.
+    std::sort(pieces.begin(), pieces.end(),
+        [](const TextRange& a, const TextRange& b) { return a.location > b.location; });
+    // An offset in the value as it will be without the pieces; one inside a piece goes to its start.
+    const auto withoutPieces = [&](qint64 offset) {
+        qint64 moved = offset;
+        for (const TextRange& piece : pieces) {
+            if (offset >= piece.location + piece.length)
+                moved -= piece.length;
+            else if (offset > piece.location)
+                moved -= offset - piece.location;
+        }
+        return moved;
+    };
+    QString current = *value;
+    for (const TextRange& piece : pieces) {
+        const QString without = current.left(piece.location) + current.mid(piece.location + piece.length);
+        if (element->setValue(without) != WriteResult::taken || element->value() != without)
+            return false;
+        current = without;
+    }
+    const qint64 caret = selection ? withoutPieces(selection->location) : pieces.last().location;
+    const qint64 caretEnd = selection ? withoutPieces(selection->location + std::max<qint64>(selection->length, 0)) : caret;
+    element->setSelectedTextRange(TextRange{caret, caretEnd - caret});
+    return true;
+}
+
 bool TextInsertionManager::hasAccessibilityPermission() const
 {
     return m_accessibility->isProcessTrusted();
@@ -111,24 +177,28 @@ InsertionResult TextInsertionManager::insertViaAccessibility(const QString& text
 
     const std::optional<QString> value = element->value();
     const std::optional<TextRange> range = element->selectedTextRange();
+    // A write that the element did not answer may still be carried out: it counts as landed,
+    // without anything that the final deletion could take away, and no other way is tried.
+    const auto takeAtItsWord = [&](WriteResult written) {
+        result.landed = written != WriteResult::refused;
+        result.uncertain = written == WriteResult::unanswered;
+        result.characters = written == WriteResult::taken ? characterCount(text) : 0;
+        return result.landed;
+    };
     if (!value || !range) {
         // Nothing to read back: the element is taken at its word.
-        result.landed = element->setSelectedText(text);
-        result.characters = result.landed ? characterCount(text) : 0;
+        takeAtItsWord(element->setSelectedText(text));
         return result;
     }
     const qint64 start = std::clamp<qint64>(range->location, 0, value->size());
     const qint64 end = std::clamp<qint64>(start + std::max<qint64>(range->length, 0), start, value->size());
 
     // Tells from the element's value after a write whether anything landed, and what.
-    const auto readBack = [&](bool took) {
+    const auto readBack = [&](WriteResult written) {
         const std::optional<QString> after = element->value();
-        if (!after) {
-            result.landed = took;
-            result.characters = took ? characterCount(text) : 0;
-            return result.landed;
-        }
-        if (*after == *value && !took)
+        if (!after)
+            return takeAtItsWord(written);
+        if (*after == *value && written != WriteResult::taken)
             return false;
         // A field that formats or cuts what it is given shows its own version of the text between
         // the untouched start and the untouched end of its value.
@@ -139,6 +209,8 @@ InsertionResult TextInsertionManager::insertViaAccessibility(const QString& text
         }
         result.landed = true;
         result.characters = characterCount(landed);
+        result.range = TextRange{start, landed.size()};
+        result.shown = landed;
         const TextRange caret{start + landed.size(), 0};
         if (element->selectedTextRange() != caret)
             element->setSelectedTextRange(caret);

@@ -51,6 +51,13 @@ public:
     InsertionResult insert(const QString& text);
     // Presses the Delete key count times (nothing for count < 1); returns when all are posted.
     void deleteBackwards(int count);
+    // Takes away the text that these insertions wrote into the focused element, by where each
+    // piece stands in its value, and only while every piece still stands there exactly as it
+    // landed. Later pieces are followed where they went (a caret the user moved puts them
+    // elsewhere); text the user typed among them stays. The caret keeps its place in the user's
+    // text. Returns whether all of it was taken away; nothing is changed when any piece went
+    // elsewhere, was not read back, or is no longer there exactly as it landed.
+    bool removeInsertedText(const QList<InsertionResult>& insertions);
 
     bool hasAccessibilityPermission() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/TextRange.h"
+#include "Platform/WriteResult.h"
 
 #include <QString>
 
@@ -9,9 +10,10 @@
 
 // One user-interface element of another application, reached through the desktop's accessibility
 // interface. Reads answer nullopt when the attribute is not available (the element lacks it, the
-// application did not answer, or the process is not trusted). Writes answer whether the element
-// took the value; a field may format or cut text on its way in, so callers that need to know what
-// landed read the value back. Ranges count UTF-16 code units of the element's string value.
+// application did not answer, or the process is not trusted). Text writes answer whether the
+// element took the text, refused it, or gave no answer at all; a field may format or cut text on
+// its way in, so callers that need to know what landed read the value back. Ranges count UTF-16
+// code units of the element's string value.
 class AccessibilityElement {
 public:
     virtual ~AccessibilityElement();
@@ -23,10 +25,10 @@ public:
     // "AXSelectedTextRange": the selection, or the caret as an empty range.
     virtual std::optional<TextRange> selectedTextRange() const = 0;
 
-    virtual bool setValue(const QString& value) = 0;
+    virtual WriteResult setValue(const QString& value) = 0;
     virtual bool setSelectedTextRange(TextRange range) = 0;
     // "AXSelectedText": replaces the selection, or inserts at the caret.
-    virtual bool setSelectedText(const QString& text) = 0;
+    virtual WriteResult setSelectedText(const QString& text) = 0;
 
     // Whether both handles denote the same element of the same application.
     virtual bool isSameElement(const AccessibilityElement& other) const = 0;

@@ -1,13 +1,19 @@
 // Whole dictations that must leave the user's text alone: into fields that turn what arrives into
 // capitals (the phrase lands once, and in realtime mode the streamed capitals are what is erased
-// at the end), and with the focus moved to another window while the words stream in. The real
-// app runs in toggle mode on the headless desktop with the scripted model.
+// at the end), with the focus moved to another window or the caret moved within the field while
+// the words stream in, and into a window that takes no text at all (the words are kept in the
+// history and the user is told). The real app runs in toggle mode on the headless desktop with the
+// scripted model.
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +25,40 @@ using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
 
+// The texts of the app's stored history, newest first.
+QStringList storedHistory(const QString& settingsFile)
+{
+    QFile file(settingsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject entry =
+        QJsonDocument::fromJson(file.readAll()).object().value("parlova.transcriptionHistory").toObject();
+    const QByteArray json = QByteArray::fromBase64(entry.value("data").toString().toLatin1());
+    QStringList texts;
+    for (const QJsonValue& item : QJsonDocument::fromJson(json).array())
+        texts << item.toObject().value("text").toString();
+    return texts;
+}
+
+QByteArray dunstctl(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("dunstctl"), arguments);
+    process.waitForFinished(5000);
+    return process.readAllStandardOutput();
+}
+
+// The bodies of the notifications the desktop's daemon has shown.
+QStringList notificationBodies()
+{
+    dunstctl({QStringLiteral("close-all")});
+    QStringList bodies;
+    const QJsonArray data =
+        QJsonDocument::fromJson(dunstctl({QStringLiteral("history")})).object().value("data").toArray().at(0).toArray();
+    for (const QJsonValue& entry : data)
+        bodies << entry.toObject().value("body").toObject().value("data").toString();
+    return bodies;
+}
 
 } // namespace
 
@@ -138,6 +178,78 @@ private slots:
         QCOMPARE(second.history(), (QStringList{"mine", "mine" + phrase}));
         QCOMPARE(first.text(), "Note: " + phrase);
         QVERIFY(parlova->linesStartingWith("[Dictation] Deleting ", from).isEmpty());
+    }
+
+    // The user moves the caret within the field while the words stream in: the streamed words are
+    // taken away where they stand, none of the user's characters goes, and the final text is
+    // typed at the caret.
+    void finalDeletionFollowsTheStreamedWordsInTheField_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("caret moved back into the streamed words") << QStringList{"Left", "Left"} << "Note: " + phrase;
+        QTest::addRow("caret moved to the start of the field") << QStringList{"Home"} << phrase + "Note: ";
+    }
+
+    void finalDeletionFollowsTheStreamedWordsInTheField()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, expected);
+        AppProcess* parlova = m_apps.with("Toggle", true);
+        QVERIFY(parlova);
+        TextTarget target(Toolkit::gtk, {"--text", "Note: "});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        toggleDictation();
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+        QVERIFY2(target.waitForText("Note: " + phrase), qPrintable(target.text()));
+        QVERIFY(runToEnd("xdotool", QStringList{"key"} + keys));
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        toggleDictation();
+
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
+        QTest::qWait(300);
+        QCOMPARE(target.text(), expected);
+        // The user's text was never cut into on the way.
+        for (const QString& seen : target.history())
+            QVERIFY2(seen.contains("Note: "), qPrintable(target.history().join(" | ")));
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
+            QStringList{"[Dictation] Deleting 12 characters of streaming text"});
+    }
+
+    // A window that takes no text at all (a terminal that binds no paste keys, off the
+    // accessibility bus): nothing reaches it, the words are in the history, and the user is told.
+    void aDictationThatLandsNowhereIsKeptAndReported()
+    {
+        AppProcess* parlova = m_apps.with("Toggle", false);
+        QVERIFY(parlova);
+        TextTarget target(Toolkit::gtk, {"--text", "mine", "--window-class", "xterm"});
+        target.keepOffTheAccessibilityBus();
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        notificationBodies();
+        const qsizetype kept = storedHistory(parlova->settingsFile()).size();
+
+        const qsizetype from = parlova->lines().size();
+        toggleDictation();
+        QVERIFY(parlova->waitForLine("[Dictation] Started recording in batch mode", from) >= 0);
+        QProcess player;
+        player.start("paplay", {m_speech});
+        QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        toggleDictation();
+
+        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
+        const QString told = QStringLiteral("The dictated text could not be typed into the focused application. "
+                                            "You can copy it from the History tab in Settings.");
+        QTRY_VERIFY_WITH_TIMEOUT(notificationBodies().contains(told), 10000);
+        const QStringList history = storedHistory(parlova->settingsFile());
+        QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
+        QCOMPARE(history.value(0), phrase);
+        QCOMPARE(target.history(), QStringList{"mine"});
     }
 };
 

@@ -13,10 +13,19 @@
 #include <QTest>
 #include <QWindow>
 
+#pragma push_macro("signals")
+#undef signals
+#include <atspi/atspi.h>
+#pragma pop_macro("signals")
+
 // Text typed into real Qt and GTK text fields on the headless desktop: through the accessibility
 // bus, and through the clipboard with the user's clipboard put back afterwards.
 namespace {
 using Toolkit = TextTarget::Toolkit;
+// The accessibility bus's own limits: how long a call waits for its answer, and how long a new
+// application is given before that limit holds.
+constexpr int atspiCallTimeoutMs = 800;
+constexpr int atspiStartupGraceMs = 15000;
 } // namespace
 
 class TestTextInsertion : public QObject {
@@ -114,6 +123,35 @@ private slots:
             QVERIFY2(seen.startsWith("Note: ", Qt::CaseInsensitive) && seen.count("HELLO") <= 1,
                 qPrintable(target.history().join(" | ")));
         QVERIFY(keysSeen->strokes.isEmpty());
+    }
+
+    // A field whose application hangs when the text arrives answers neither the write nor the
+    // reads after it: the text counts as landed, and is not written again nor pasted, so that it
+    // stands once when the application carries on.
+    void aFieldTooBusyToAnswerGetsTheTextOnce()
+    {
+        TextTarget target(Toolkit::gtk, {"--text", "Dear ", "--busy", "5000"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        auto keys = std::make_unique<FakeKeySynthesizer>();
+        FakeKeySynthesizer* keysSeen = keys.get();
+        auto pasteboard = std::make_unique<FakePasteboard>();
+        FakePasteboard* pasteboardSeen = pasteboard.get();
+        TextInsertionManager manager(createAccessibility(), std::move(keys), std::move(pasteboard));
+
+        // The bus waits for an answer without limit while an application is new; here the usual
+        // limit holds from the start, as it does for any application that has run a while.
+        atspi_set_timeout(atspiCallTimeoutMs, 0);
+        const InsertionResult result = manager.insert("Bob");
+        atspi_set_timeout(atspiCallTimeoutMs, atspiStartupGraceMs);
+
+        QVERIFY(result.landed);
+        QVERIFY(result.uncertain);
+        QCOMPARE(result.characters, 0);
+        QVERIFY(keysSeen->strokes.isEmpty());
+        QCOMPARE(pasteboardSeen->writes(), 0);
+        QVERIFY2(target.waitForText("Dear Bob", 10000), qPrintable(target.history().join(" | ")));
+        QTest::qWait(500);
+        QCOMPARE(target.history(), (QStringList{"Dear ", "Dear Bob"}));
     }
 
     void pastesAndRestoresTheClipboard_data()

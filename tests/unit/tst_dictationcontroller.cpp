@@ -480,7 +480,9 @@ private slots:
         rig.release();
         QVERIFY(rig.waitFor(TranscriptionState::idle));
         QCOMPARE(rig.field->text, QStringLiteral("Hello world, friend."));
-        QCOMPARE(rig.keys->strokes.size(), 11);
+        // The streamed words are taken away by their place in the field, not by Delete presses.
+        QVERIFY(rig.keys->strokes.isEmpty());
+        QVERIFY(rig.field->writes.contains(QStringLiteral("value:")));
         QVERIFY(rig.state->partialTranscript().isEmpty());
 
         const QStringList lines = output.finish().filter(QStringLiteral("[Dictation]"));
@@ -536,7 +538,8 @@ private slots:
 
     // The final deletion erases streamed text only: it runs when every streamed piece went where
     // the focus is at the end (the element, or for pastes the window), and is skipped otherwise,
-    // with the final text inserted all the same. Steps are streamed confirmed texts, or ">A" and
+    // with the final text inserted all the same. Pastes are taken away by Delete presses, text
+    // written into the field by its place there. Steps are streamed confirmed texts, or ">A" and
     // ">B" for the user moving the focus to field A or B (B holds text of the user's own).
     void finalDeletionOnlyWhereEveryPieceLanded_data()
     {
@@ -604,10 +607,79 @@ private slots:
 
         const qsizetype presses = std::count(rig.keys->strokes.cbegin(), rig.keys->strokes.cend(),
             FakeKeySynthesizer::Stroke{KeySynthesizer::keyDelete, 0});
-        QCOMPARE(presses, deletes ? 11 : 0);
+        QCOMPARE(presses, deletes && !accessible ? 11 : 0);
         QVERIFY2(b->text->startsWith(QStringLiteral("mine")), qPrintable(*b->text));
         const QString kept = deletes ? before.chopped(11) : before;
         QCOMPARE(*focused->text, kept + QStringLiteral("Hello world, friend."));
+    }
+
+    // Within the one field, the streamed words are taken away by their place, wherever the user
+    // put the caret meanwhile, and only while they are there as typed; otherwise they stay. The
+    // final text goes in at the caret. Steps are streamed confirmed texts, "@N" for the user
+    // putting the caret at N, "!N" for the user changing the character at N, and "busy" for the
+    // application not answering the next write (it answers again right after it).
+    void finalDeletionFollowsTheStreamedWordsInTheField_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("removed");
+
+        QTest::newRow("caret left at the streamed words") << QStringList{"Hello", "Hello world"}
+                                                          << "Dear Hello world, friend." << true;
+        QTest::newRow("caret moved into the streamed words") << QStringList{"Hello", "Hello world", "@8"}
+                                                             << "Dear Hello world, friend." << true;
+        QTest::newRow("caret moved into the user's text") << QStringList{"Hello", "Hello world", "@2"}
+                                                          << "DeHello world, friend.ar " << true;
+        QTest::newRow("caret moved, the next words went there") << QStringList{"Hello", "@0", "Hello world"}
+                                                                << "Hello world, friend.Dear " << true;
+        QTest::newRow("streamed words edited") << QStringList{"Hello", "Hello world", "!6"}
+                                               << "Dear H?llo worldHello world, friend." << false;
+        QTest::newRow("a write got no answer") << QStringList{"Hello", "busy", "Hello world"}
+                                               << "Dear Hello worldHello world, friend." << false;
+        QTest::newRow("nothing typed after a write got no answer")
+            << QStringList{"Hello", "busy", "Hello world", "Hello world, friend"}
+            << "Dear Hello worldHello world, friend." << false;
+    }
+
+    void finalDeletionFollowsTheStreamedWordsInTheField()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expected);
+        QFETCH(bool, removed);
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world, friend."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        rig.launch();
+        rig.field->text = QStringLiteral("Dear ");
+        rig.field->selection = TextRange{5, 0};
+        StdoutCapture output;
+
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        rig.speak(0.5);
+        for (const QString& step : steps) {
+            if (step.startsWith('@')) {
+                rig.field->selection = TextRange{step.mid(1).toLongLong(), 0};
+            } else if (step.startsWith('!')) {
+                (*rig.field->text)[step.mid(1).toInt()] = QLatin1Char('?');
+            } else if (step == QLatin1String("busy")) {
+                rig.field->answersWrites = false;
+            } else {
+                rig.controller->handleTranscriptionSegment(TranscriptionSegment(step, QString(), 0, 1, false));
+                if (std::exchange(rig.field->busy, false)) {
+                    // The application catches up, and its caret follows what it was given.
+                    rig.field->answersWrites = true;
+                    rig.field->selection = TextRange{rig.field->text->size(), 0};
+                }
+            }
+        }
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        QCOMPARE(rig.field->text, expected);
+        QVERIFY(rig.keys->strokes.isEmpty());
+        QCOMPARE(output.finish().contains(QStringLiteral("[Dictation] Deleting 11 characters of streaming text")),
+            removed);
     }
 
     // A field that cuts what it is given counts only what it kept, so that the final deletion
@@ -634,7 +706,7 @@ private slots:
         rig.release();
         QVERIFY(rig.waitFor(TranscriptionState::idle));
 
-        QCOMPARE(rig.keys->strokes.size(), 8);
+        QVERIFY(rig.keys->strokes.isEmpty());
         QCOMPARE(rig.field->text, QStringLiteral("Hi Hello wo"));
         const QStringList lines = output.finish().filter(QStringLiteral("[Dictation]"));
         QVERIFY(lines.contains(QStringLiteral("[Dictation] Confirmed: +' world' (total: 8)")));
@@ -886,28 +958,37 @@ private slots:
         QVERIFY(!rig.hotkeyBackend->isRegistered());
     }
 
-    // The history keeps what was dictated into an application; a final text that did not land
-    // there is not recorded as if it had.
-    void historyKeepsOnlyTextThatLanded_data()
+    // Every final text goes into the history, so that one that landed nowhere can still be copied
+    // from there; the user is told when it could not be typed. A write the field never answered
+    // may have landed: it is neither typed again nor reported.
+    void historyKeepsEveryFinalTextAndTellsWhatWasNotTyped_data()
     {
         QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("landed");
-        QTest::newRow("written into the field") << "field" << true;
-        QTest::newRow("pasted into a terminal") << "terminal" << true;
-        QTest::newRow("terminal ignored the paste") << "deaf terminal" << false;
-        QTest::newRow("paste keys could not be posted") << "nothing" << false;
+        QTest::addColumn<int>("kept");
+        QTest::newRow("written into the field") << "field" << "Hello world." << true << 1;
+        QTest::newRow("pasted into a terminal") << "terminal" << "Hello world." << true << 1;
+        QTest::newRow("field too busy to answer") << "busy field" << "Hello world." << true << 1;
+        QTest::newRow("terminal ignored the paste") << "deaf terminal" << "Hello world." << false << 1;
+        QTest::newRow("paste keys could not be posted") << "nothing" << "Hello world." << false << 1;
+        QTest::newRow("one character, not typed") << "nothing" << "A" << false << 0;
     }
 
-    void historyKeepsOnlyTextThatLanded()
+    void historyKeepsEveryFinalTextAndTellsWhatWasNotTyped()
     {
         QFETCH(QString, target);
+        QFETCH(QString, text);
         QFETCH(bool, landed);
+        QFETCH(int, kept);
         Rig rig;
-        rig.answers = {say(QStringLiteral(" Hello world."))};
+        rig.answers = {say(QLatin1Char(' ') + text)};
         if (target == QLatin1String("terminal"))
             makeTerminal(rig, 20);
         if (target == QLatin1String("deaf terminal"))
             makeTerminal(rig, -1);
+        if (target == QLatin1String("busy field"))
+            rig.field->answersWrites = false;
         if (target == QLatin1String("nothing")) {
             rig.field->acceptsValue = rig.field->acceptsSelectedText = false;
             rig.keys->posts = false;
@@ -921,8 +1002,27 @@ private slots:
         rig.release();
         QVERIFY(rig.waitFor(TranscriptionState::idle));
 
-        QCOMPARE(rig.state->transcriptionHistory().size(), landed ? 1 : 0);
-        QVERIFY(output.finish().contains(QStringLiteral("[Dictation] Final transcription: 'Hello world.'")));
+        const QList<TranscriptionHistoryItem> history = rig.state->transcriptionHistory();
+        QCOMPARE(history.size(), kept);
+        if (kept)
+            QCOMPARE(history.first().text(), text);
+        QStringList told;
+        for (const auto& [title, informative] : rig.notifier->delivered()) {
+            QCOMPARE(title, QStringLiteral("Parlova"));
+            told << informative;
+        }
+        QStringList expected;
+        if (!landed) {
+            expected << (kept ? QStringLiteral("The dictated text could not be typed into the focused application. "
+                                               "You can copy it from the History tab in Settings.")
+                              : QStringLiteral("The dictated text could not be typed into the focused application."));
+        }
+        QCOMPARE(told, expected);
+        if (target == QLatin1String("busy field")) {
+            QCOMPARE(rig.field->writes, QStringList{"value:" + text});
+            QVERIFY(rig.keys->strokes.isEmpty());
+        }
+        QVERIFY(output.finish().contains(QStringLiteral("[Dictation] Final transcription: '%1'").arg(text)));
     }
 
     // A terminal paste is waited for with the event loop running: what arrives meanwhile (the

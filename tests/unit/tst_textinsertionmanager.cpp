@@ -259,6 +259,157 @@ private slots:
             QCOMPARE(f.element->selection, (TextRange{qint64(expected.size()), 0}));
     }
 
+    // A write that the application does not answer (it is busy) may still be carried out: if
+    // the field cannot be read after it either, the text counts as landed, and no other way is
+    // tried, which would type it a second time. Nothing of it is ever to be taken away again.
+    void anUnansweredWriteIsNeverMadeAgain_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<bool>("acceptsValue");
+        QTest::addColumn<bool>("readableAfter");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("uncertain");
+        QTest::addColumn<int>("counted");
+
+        QTest::newRow("value written, no answer") << false << true << true << false << QStringList{"value:Dear Bob"}
+                                                  << "Dear Bob" << true << 0;
+        QTest::newRow("value refused, no answer") << false << true << false << false << QStringList{"value:Dear Bob"}
+                                                  << "Dear " << true << 0;
+        QTest::newRow("no range, text at the caret, no answer")
+            << false << false << true << false << QStringList{"selectedText:Bob"} << "Dear " << true << 0;
+        QTest::newRow("value taken, unreadable after") << true << true << true << false << QStringList{"value:Dear Bob"}
+                                                       << "Dear Bob" << false << 3;
+        QTest::newRow("value refused, readable after: at the caret instead")
+            << true << true << false << true << QStringList{"value:Dear Bob", "selectedText:Bob"} << "Dear Bob" << false
+            << 3;
+    }
+
+    void anUnansweredWriteIsNeverMadeAgain()
+    {
+        QFETCH(bool, answers);
+        QFETCH(bool, range);
+        QFETCH(bool, acceptsValue);
+        QFETCH(bool, readableAfter);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, expected);
+        QFETCH(bool, uncertain);
+        QFETCH(int, counted);
+        Fixture f;
+        f.element->text = QStringLiteral("Dear ");
+        f.element->selection = range ? std::optional<TextRange>(TextRange{5, 0}) : std::nullopt;
+        f.element->answersWrites = answers;
+        f.element->acceptsValue = acceptsValue;
+        if (!readableAfter && answers) {
+            // Answers the write, then hangs.
+            f.element->reformat = [&f](const QString& value) {
+                f.element->busy = true;
+                return value;
+            };
+        }
+
+        const InsertionResult result = f.manager->insert(QStringLiteral("Bob"));
+
+        QVERIFY(result.landed);
+        QCOMPARE(result.uncertain, uncertain);
+        QCOMPARE(result.characters, counted);
+        QCOMPARE(f.element->writes.filter(QRegularExpression("^(value|selectedText):")), writes);
+        f.element->busy = false;
+        QCOMPARE(f.element->text, expected);
+        QVERIFY(f.keys->strokes.isEmpty());
+        QCOMPARE(f.pasteboard->writes(), 0);
+    }
+
+    // Streamed text goes away by its place in the field, and only while every piece of it is
+    // still there exactly as it landed. Each row types the pieces into "Dear " (caret at its end),
+    // with the user's actions between them: "@N" puts the caret at N, "+T" types T at the caret,
+    // "!N" changes the character at N. What remains and where the caret ends is given.
+    void removesStreamedTextByItsPlace_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<qint64>("caret");
+
+        QTest::newRow("range intact") << QStringList{"Hello", " world"} << true << "Dear " << 5LL;
+        QTest::newRow("caret moved into the user's text") << QStringList{"Hello", " world", "@2"} << true << "Dear "
+                                                          << 2LL;
+        QTest::newRow("caret moved into the streamed text") << QStringList{"Hello", " world", "@8"} << true << "Dear "
+                                                            << 5LL;
+        QTest::newRow("caret moved, next piece went there")
+            << QStringList{"Hello", "@0", " world"} << true << "Dear " << 0LL;
+        QTest::newRow("user typed after the streamed text")
+            << QStringList{"Hello", " world", "+ Bob"} << true << "Dear  Bob" << 9LL;
+        QTest::newRow("user typed in front of the streamed text")
+            << QStringList{"Hello", "@0", "+Oh "} << false << "Oh Dear Hello" << 3LL;
+        QTest::newRow("text edited inside the range")
+            << QStringList{"Hello", " world", "!7"} << false << "Dear He?lo world" << 16LL;
+        QTest::newRow("piece typed into the middle of another")
+            << QStringList{"Hello", "@7", " world"} << false << "Dear He worldllo" << 13LL;
+    }
+
+    void removesStreamedTextByItsPlace()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, removed);
+        QFETCH(QString, expected);
+        QFETCH(qint64, caret);
+        Fixture f;
+        f.element->text = QStringLiteral("Dear ");
+        f.element->selection = TextRange{5, 0};
+        QList<InsertionResult> pieces;
+        for (const QString& step : steps) {
+            const QString argument = step.mid(1);
+            const qint64 at = f.element->selection->location;
+            if (step.startsWith('@')) {
+                f.element->selection = TextRange{argument.toLongLong(), 0};
+            } else if (step.startsWith('+')) {
+                f.element->text = f.element->text->left(at) + argument + f.element->text->mid(at);
+                f.element->selection = TextRange{at + argument.size(), 0};
+            } else if (step.startsWith('!')) {
+                (*f.element->text)[argument.toInt()] = QLatin1Char('?');
+            } else {
+                const InsertionResult piece = f.manager->insert(step);
+                QVERIFY(piece.range);
+                pieces << piece;
+            }
+        }
+        f.element->writes.clear();
+
+        QCOMPARE(f.manager->removeInsertedText(pieces), removed);
+
+        QCOMPARE(f.element->text, expected);
+        QCOMPARE(f.element->selection, (TextRange{caret, 0}));
+        if (!removed)
+            QVERIFY(f.element->writes.isEmpty());
+        QVERIFY(f.keys->strokes.isEmpty());
+    }
+
+    // Nothing is taken away by place in a field that lost the focus, from a piece that may not
+    // have landed, or from a field that cannot be read.
+    void removesByPlaceOnlyWhereItIsKnown()
+    {
+        Fixture f;
+        f.element->text = QStringLiteral("Dear ");
+        f.element->selection = TextRange{5, 0};
+        const QList<InsertionResult> pieces{f.manager->insert(QStringLiteral("Bob"))};
+
+        f.accessibility->focused = std::make_shared<FakeAccessibilityElement>();
+        QVERIFY(!f.manager->removeInsertedText(pieces));
+        f.accessibility->focused = f.element;
+        QList<InsertionResult> uncertain = pieces;
+        uncertain.first().uncertain = true;
+        QVERIFY(!f.manager->removeInsertedText(uncertain));
+        f.element->busy = true;
+        QVERIFY(!f.manager->removeInsertedText(pieces));
+        f.element->busy = false;
+        QCOMPARE(f.element->text, QStringLiteral("Dear Bob"));
+
+        QVERIFY(f.manager->removeInsertedText(pieces));
+        QCOMPARE(f.element->text, QStringLiteral("Dear "));
+    }
+
     // Characters are counted as the Delete key erases them, not in UTF-16 units.
     void countsWhatLandedInCharacters()
     {

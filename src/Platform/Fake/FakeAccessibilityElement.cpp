@@ -8,15 +8,24 @@ QString stored(const FakeAccessibilityElement& element, const QString& value)
         result.truncate(*element.maximumLength);
     return result;
 }
+
+WriteResult answer(FakeAccessibilityElement& element, bool storedAsGiven)
+{
+    if (!element.answersWrites) {
+        element.busy = true;
+        return WriteResult::unanswered;
+    }
+    return storedAsGiven ? WriteResult::taken : WriteResult::refused;
+}
 } // namespace
 
-bool FakeAccessibilityElement::setValue(const QString& newValue)
+WriteResult FakeAccessibilityElement::setValue(const QString& newValue)
 {
     writes << QStringLiteral("value:") + newValue;
     if (!acceptsValue)
-        return false;
+        return answer(*this, false);
     text = stored(*this, newValue);
-    return text == newValue;
+    return answer(*this, text == newValue);
 }
 
 bool FakeAccessibilityElement::setSelectedTextRange(TextRange range)
@@ -28,18 +37,18 @@ bool FakeAccessibilityElement::setSelectedTextRange(TextRange range)
     return true;
 }
 
-bool FakeAccessibilityElement::setSelectedText(const QString& newText)
+WriteResult FakeAccessibilityElement::setSelectedText(const QString& newText)
 {
     writes << QStringLiteral("selectedText:") + newText;
     if (!acceptsSelectedText)
-        return false;
+        return answer(*this, false);
     if (text && selection) {
         const qint64 start = std::clamp<qint64>(selection->location, 0, text->size());
         const qint64 end = std::clamp<qint64>(start + selection->length, start, text->size());
         const QString asked = text->left(start) + newText + text->mid(end);
         text = stored(*this, asked);
         selection = TextRange{std::min(start + newText.size(), text->size()), 0};
-        return text == asked;
+        return answer(*this, text == asked);
     }
-    return true;
+    return answer(*this, true);
 }

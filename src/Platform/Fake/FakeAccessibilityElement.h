@@ -11,12 +11,12 @@
 class FakeAccessibilityElement : public AccessibilityElement {
 public:
     std::optional<QString> role() const override { return roleName; }
-    std::optional<QString> value() const override { return text; }
-    std::optional<TextRange> selectedTextRange() const override { return selection; }
+    std::optional<QString> value() const override { return busy ? std::nullopt : text; }
+    std::optional<TextRange> selectedTextRange() const override { return busy ? std::nullopt : selection; }
 
-    bool setValue(const QString& newValue) override;
+    WriteResult setValue(const QString& newValue) override;
     bool setSelectedTextRange(TextRange range) override;
-    bool setSelectedText(const QString& newText) override;
+    WriteResult setSelectedText(const QString& newText) override;
 
     bool isSameElement(const AccessibilityElement& other) const override { return &other == this; }
     bool hasEditableState() const override { return editable; }
@@ -30,9 +30,15 @@ public:
     bool acceptsSelectedText = true;
     // A field that formats what it is given (an input mask, an all-capitals field) stores the
     // formatted value, and one with a maximum length keeps only that many units. A write that does
-    // not store the value as given answers false, although the field may have changed.
+    // not store the value as given answers refused, although the field may have changed.
     std::function<QString(const QString&)> reformat;
     std::optional<qsizetype> maximumLength;
+
+    // An application too busy to answer: with answersWrites off, a text write is carried out as
+    // usual but answers unanswered and leaves the application busy. While busy, the value and
+    // the selection cannot be read.
+    bool answersWrites = true;
+    bool busy = false;
 
     bool editable = false;
     bool terminal = false;

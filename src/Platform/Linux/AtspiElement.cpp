@@ -147,20 +147,22 @@ std::optional<TextRange> AtspiElement::selectedTextRange() const
     return TextRange{fromElementOffset(*value, caret), 0};
 }
 
-bool AtspiElement::setValue(const QString& newValue)
+WriteResult AtspiElement::setValue(const QString& newValue)
 {
     const std::optional<QString> current = readText(m_accessible);
     if (!current || !isEditable())
-        return false;
+        return WriteResult::refused;
     // Only the changed middle is rewritten, which keeps the rest of the field (its formatting,
     // its undo history) as it was. A field that formats or cuts what it is given keeps its own
     // version: the write took when the field changed, whatever it made of the text.
     const qint64 prefix = commonPrefix(*current, newValue);
     const qint64 suffix = commonSuffix(*current, newValue, prefix);
-    const bool edited =
+    const WriteResult edited =
         replace(*current, prefix, current->size() - suffix, newValue.mid(prefix, newValue.size() - suffix - prefix));
     const std::optional<QString> after = readText(m_accessible);
-    return after == newValue || (after && after != current) || (!after && edited);
+    if (!after)
+        return edited;
+    return after == newValue || after != current ? WriteResult::taken : WriteResult::refused;
 }
 
 bool AtspiElement::setSelectedTextRange(TextRange range)
@@ -180,22 +182,25 @@ bool AtspiElement::setSelectedTextRange(TextRange range)
     return atspi_text_add_selection(text.get(), start, end, error.out()) && !error.failed();
 }
 
-bool AtspiElement::setSelectedText(const QString& text)
+WriteResult AtspiElement::setSelectedText(const QString& text)
 {
     const std::optional<QString> current = readText(m_accessible);
     const std::optional<TextRange> range = selectedTextRange();
     if (!current || !range || !isEditable())
-        return false;
+        return WriteResult::refused;
     const qint64 start = std::clamp<qint64>(range->location, 0, current->size());
     const qint64 end = std::clamp<qint64>(start + range->length, start, current->size());
-    replace(*current, start, end, text);
+    const WriteResult edited = replace(*current, start, end, text);
     const std::optional<QString> after = readText(m_accessible);
-    if (!after || after == current)
-        return false;
+    // Without the value the edit call's own answer is all there is.
+    if (!after)
+        return edited;
+    if (after == current)
+        return WriteResult::refused;
     // The caret goes after what the field made of the text.
     const qint64 landed = std::clamp<qint64>(after->size() - (current->size() - (end - start)), 0, after->size() - start);
     setSelectedTextRange({start + landed, 0});
-    return true;
+    return WriteResult::taken;
 }
 
 bool AtspiElement::isSameElement(const AccessibilityElement& other) const
@@ -270,22 +275,30 @@ qint64 AtspiElement::fromElementOffset(const QString& value, int offset) const
     return TextOffsets::codePointsToUtf16(value, offset);
 }
 
-bool AtspiElement::replace(const QString& current, qint64 start, qint64 end, const QString& text)
+WriteResult AtspiElement::replace(const QString& current, qint64 start, qint64 end, const QString& text)
 {
     Ref<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(m_accessible));
     if (!editable)
-        return false;
+        return WriteResult::refused;
+    // A call that fails reached no answer from the application (AT-SPI reports every failure of
+    // the bus, a timeout among them, as an error): what it asked for may still be carried out.
+    // An answer of false is the application's own refusal.
     const int from = toElementOffset(current, start);
     CallError error;
     if (end > start) {
-        atspi_editable_text_delete_text(editable.get(), from, toElementOffset(current, end), error.out());
+        const bool deleted =
+            atspi_editable_text_delete_text(editable.get(), from, toElementOffset(current, end), error.out());
         if (error.failed())
-            return false;
+            return WriteResult::unanswered;
+        if (!deleted)
+            return WriteResult::refused;
     }
     if (text.isEmpty())
-        return true;
+        return WriteResult::taken;
     const QByteArray utf8 = text.toUtf8();
     const int length = int(isQt() ? text.size() : utf8.size());
-    return atspi_editable_text_insert_text(editable.get(), from, utf8.constData(), length, error.out())
-        && !error.failed();
+    const bool inserted = atspi_editable_text_insert_text(editable.get(), from, utf8.constData(), length, error.out());
+    if (error.failed())
+        return WriteResult::unanswered;
+    return inserted ? WriteResult::taken : WriteResult::refused;
 }

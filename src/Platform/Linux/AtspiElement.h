@@ -20,9 +20,9 @@ public:
     std::optional<QString> value() const override;
     std::optional<TextRange> selectedTextRange() const override;
 
-    bool setValue(const QString& value) override;
+    WriteResult setValue(const QString& value) override;
     bool setSelectedTextRange(TextRange range) override;
-    bool setSelectedText(const QString& text) override;
+    WriteResult setSelectedText(const QString& text) override;
 
     bool isSameElement(const AccessibilityElement& other) const override;
     bool hasEditableState() const override;
@@ -36,7 +36,7 @@ private:
     int toElementOffset(const QString& value, qint64 utf16) const;
     qint64 fromElementOffset(const QString& value, int offset) const;
     // Replaces the UTF-16 units start ..< end of the current value with the text.
-    bool replace(const QString& current, qint64 start, qint64 end, const QString& text);
+    WriteResult replace(const QString& current, qint64 start, qint64 end, const QString& text);
 
     AtspiAccessible* m_accessible;
     mutable std::optional<bool> m_isQt;

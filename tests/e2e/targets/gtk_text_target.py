@@ -8,6 +8,8 @@
 # Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
 # --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
 # --capitals makes the single-line entry turn whatever arrives into capitals, as formatting fields do.
+# --busy MS makes the single-line entry hang for MS milliseconds when text first arrives, as a busy
+# application does: it answers nothing meanwhile, and then carries on with what it was given.
 #
 # Further kinds of field, each instead of the entry (--text gives the initial text, the caret at
 # its end):
@@ -17,11 +19,12 @@
 #   --terminal     a VTE terminal running bash at the prompt "$ ", bound to Ctrl+Shift+V for paste
 #                  as terminal applications bind it (--text is not used). It reports its screen
 #                  (the lines up to the last that is not empty, without trailing blanks) after
-#                  every change. With --window-class C its window's class (WM_CLASS) is C, as a
-#                  terminal application's window has its own.
+#                  every change.
+# With --window-class C the window's class (WM_CLASS) is C, as an application's window has its own.
 import argparse
 import json
 import sys
+import time
 
 import gi
 
@@ -44,12 +47,15 @@ def main():
     group.add_argument("--caret-after")
     group.add_argument("--select")
     parser.add_argument("--capitals", action="store_true")
+    parser.add_argument("--busy", type=int, default=0)
     kinds = parser.add_mutually_exclusive_group()
     kinds.add_argument("--paragraph", action="store_true")
     kinds.add_argument("--webkit", action="store_true")
     kinds.add_argument("--terminal", action="store_true")
     parser.add_argument("--window-class")
     args = parser.parse_args()
+    if args.window_class:
+        GLib.set_prgname(args.window_class)
     if args.paragraph or args.webkit or args.terminal:
         return other_kinds(args)
 
@@ -105,6 +111,15 @@ def main():
         else:
             quiet = [False]
         field.connect("changed", lambda e: None if quiet[0] else report("text " + json.dumps(e.get_text())))
+        if args.busy:
+            hung = [False]
+
+            def hang(*_):
+                if not hung[0]:
+                    hung[0] = True
+                    time.sleep(args.busy / 1000)
+
+            field.connect("insert-text", hang)
 
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
     box.pack_start(field, True, True, 0)
@@ -244,8 +259,6 @@ def terminal_view(window):
 
 
 def other_kinds(args):
-    if args.window_class:
-        GLib.set_prgname(args.window_class)
     window = Gtk.Window(title="Parlova test target (GTK)")
     window.set_default_size(640, 240)
     window.connect("destroy", Gtk.main_quit)
