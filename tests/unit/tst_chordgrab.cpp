@@ -37,13 +37,18 @@ public:
     }
 
     // "+Name" / "-Name": a key goes down or up; "handBack": synthesized keys need the keyboard;
-    // "abandon": the hotkey's use ends.
+    // "abandon": the hotkey's use ends; "lost": the server ends the held grab (its window went away).
     void play(const QString& event)
     {
         if (event == "handBack")
             return run(m_grab.handBack());
         if (event == "abandon")
             return run(m_grab.abandon());
+        if (event == "lost") {
+            m_keyboardHeld = false;
+            m_grab.keyboardLost();
+            return;
+        }
         const int key = keycodes.value(event.mid(1));
         QVERIFY2(key, qPrintable(event));
         if (event.startsWith('+')) {
@@ -51,7 +56,7 @@ public:
             m_down.insert(key);
             const bool combination = key == m_key
                 && std::all_of(m_groups.begin(), m_groups.end(), [&](const QSet<int>& g) { return m_down.intersects(g); });
-            if (combination && (m_grab.holdsKeyboard() || !m_grab.heldKey())) {
+            if (combination && (m_grab.holdsKeyboard() || !m_grab.heldKey() || !m_watchingRaw)) {
                 // Through a passive or a held grab: ours. A repeat of the held key is folded away.
                 if (!(repeat && key == m_grab.heldKey()))
                     run(m_grab.combinationPressed());
@@ -67,7 +72,8 @@ public:
             } else {
                 target << event;
                 // Seen through the raw events once the keyboard was handed back.
-                run(m_grab.rawKeyReleased(key));
+                if (m_watchingRaw)
+                    run(m_grab.rawKeyReleased(key));
             }
         }
     }
@@ -93,11 +99,13 @@ private:
                 break;
             case Step::watchRawRelease:
                 QVERIFY(m_keyboardHeld);
+                m_watchingRaw = true;
                 break;
             case Step::reportPress:
                 reports << "press";
                 break;
             case Step::reportRelease:
+                m_watchingRaw = false;
                 reports << "release";
                 break;
             }
@@ -110,6 +118,7 @@ private:
     QList<QSet<int>> m_groups;
     QSet<int> m_down;
     bool m_keyboardHeld = false;
+    bool m_watchingRaw = false;
 };
 } // namespace
 
@@ -158,6 +167,10 @@ private slots:
         QTest::newRow("pressed again after a hand-back")
             << "Alt+Space" << "+Alt_L +Space handBack -Space +Space -Space -Alt_L" << "press release press release"
             << "+Alt_L -Space";
+        // The next press ends a press whose release went elsewhere with the lost grab.
+        QTest::newRow("grab lost with its window")
+            << "Alt+Space" << "+Alt_L +Space lost -Space -Alt_L +Alt_L +Space -Space -Alt_L"
+            << "press release press release" << "+Alt_L -Space -Alt_L +Alt_L";
         QTest::newRow("abandoned while held")
             << "Alt+Space" << "+Alt_L +Space abandon -Space -Alt_L" << "press" << "+Alt_L -Space -Alt_L";
     }

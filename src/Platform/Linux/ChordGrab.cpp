@@ -54,6 +54,11 @@ QList<ChordGrab::Step> ChordGrab::rawKeyReleased(int key)
     return {Step::reportRelease};
 }
 
+void ChordGrab::keyboardLost()
+{
+    m_holding = false;
+}
+
 QList<ChordGrab::Step> ChordGrab::abandon()
 {
     QList<Step> steps;

@@ -35,6 +35,10 @@ public:
     QList<Step> handBack();
     // The hotkey's key went up after the keyboard was handed back.
     QList<Step> rawKeyReleased(int key);
+    // The server ended the grab on its own (its window went away): the keys go to whichever
+    // window has the focus, and the release of the held key is not seen. The next press of the
+    // combination reports it.
+    void keyboardLost();
     // Forgets the press without reporting its release (the hotkey's use ends).
     QList<Step> abandon();
 

@@ -373,11 +373,18 @@ void X11GlobalHotkey::handlePress(const XEvent& event)
             run(m_chord.keysChanged(chordKeysDown()));
         return;
     }
+    // A held keyboard reports on the window it is held on; a press reported on the root window
+    // came through the passive grab, so the held one is gone (the server ends a grab whose window
+    // goes away) and the releases went elsewhere.
+    const bool lost = m_chord.holdsKeyboard() && event.xkey.window != m_heldOn;
+    if (lost)
+        m_chord.keyboardLost();
     // Further presses of the held key that come through our grab are its auto-repeat. Anything
     // else is a new press: the key went up without our seeing it (its auto-repeat is off once the
-    // keyboard is handed back), or an earlier combination is still held.
+    // keyboard is handed back, and a lost grab took its release elsewhere), or an earlier
+    // combination is still held.
     const bool throughOurGrab =
-        m_chord.holdsKeyboard() || !m_watchingRawRelease || event.xkey.serial < m_handedBackSerial;
+        !lost && (m_chord.holdsKeyboard() || !m_watchingRawRelease || event.xkey.serial < m_handedBackSerial);
     if (keycode == m_chord.heldKey() && throughOurGrab)
         return;
     m_chord.setChord(m_grabbedKeycode, m_modifierKeys);
@@ -432,13 +439,14 @@ void X11GlobalHotkey::holdKeyboard()
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
     ErrorTrap trap(m_display);
-    bool held = false;
+    m_heldOn = m_root;
     if (focus != None && focus != PointerRoot) {
         // A window that is gone by now answers with an error, which Xlib reports as success.
         const int status = XGrabKeyboard(m_display, focus, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        held = trap.sync(m_display) == Success && status == GrabSuccess;
+        if (trap.sync(m_display) == Success && status == GrabSuccess)
+            m_heldOn = focus;
     }
-    if (!held)
+    if (m_heldOn == m_root)
         XGrabKeyboard(m_display, m_root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     trap.sync(m_display);
     readEventsLater();

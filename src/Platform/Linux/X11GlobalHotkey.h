@@ -71,6 +71,7 @@ private:
     QSet<int> m_modifierKeys;  // the keys that give the combination's modifiers
 
     ChordGrab m_chord;
+    unsigned long m_heldOn = 0;  // the window the keyboard is held on
     bool m_watchingRawRelease = false;
     unsigned long m_handedBackSerial = 0; // the request that handed the keyboard back
     int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until its release
