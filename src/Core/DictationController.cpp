@@ -12,7 +12,6 @@
 #include "Managers/WhisperError.h"
 #include "Managers/WhisperManager.h"
 #include "Models/ModelCatalog.h"
-#include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
 #include "Platform/UserNotifier.h"
 #include "Support/Characters.h"
@@ -212,10 +211,6 @@ void DictationController::setupHotkeyHandlers()
 
 void DictationController::handleHotkeyPressed()
 {
-    // A held hotkey keeps the keyboard grabbed, and while it is, toolkits take the focus from
-    // their fields: the focus check would find none and streamed text could not land. Hand the
-    // keyboard back first; the release is still seen.
-    m_hotkeyManager.backend().releaseKeyboardGrab();
     if (m_appState.recordingMode() == RecordingMode::toggle && m_appState.isRecording())
         stopRecording();
     else

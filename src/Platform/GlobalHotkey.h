@@ -26,10 +26,12 @@ public:
     virtual int registerHotkey(quint32 keyCode, quint32 modifiers) = 0;
     // Drops the registration, if any. A press already reported still gets its release.
     virtual void unregisterHotkey() = 0;
-    // While the hotkey is held the keyboard belongs to this process, so keys synthesized for
-    // another window would come back here. This hands the keyboard back to the focused window
-    // and keeps watching for the hotkey's release. False (and nothing changed) when the hotkey
-    // is not held or the release could not be watched for without the grab.
+    // From a press until every key of the combination is up the keyboard belongs to this process,
+    // so that none of those keys reaches the focused window (a modifier released there alone
+    // reads as a tap of it). Keys synthesized for that window would come back here, so this hands
+    // the keyboard back to it early and keeps watching for the hotkey's release. False (and
+    // nothing changed) when the keyboard is not held or the release could not be watched for
+    // without the grab.
     virtual bool releaseKeyboardGrab() = 0;
     // Lets go of a press whose release has not come: the keyboard is left as it was before the
     // press (its key repeats again) and no release is reported for it. For the end of the

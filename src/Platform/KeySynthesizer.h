@@ -18,7 +18,7 @@ public:
 
     // Gets the keyboard ready for synthesized keys: modifiers the user still holds would turn them
     // into shortcuts, so this waits a short, bounded time for their release and then lets go of
-    // those still down.
+    // those still down, in a way that the focused window does not take for a tap of them.
     virtual void prepareToType() = 0;
     // Posts a key-down and a key-up of the key with the modifiers held; false if it could not.
     virtual bool postKeyStroke(quint16 virtualKey, quint64 flags) = 0;

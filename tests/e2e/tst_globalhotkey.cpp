@@ -265,6 +265,34 @@ private slots:
         QCOMPARE(m_pressed, 2);
     }
 
+    // From the press on the keyboard is held on the focused window. When that window goes away
+    // the server ends the grab and the keys' releases go elsewhere: the next press is still a press
+    // of its own, not taken for the held key's auto-repeat.
+    void theHotkeyOutlivesTheWindowItHeldTheKeyboardOn()
+    {
+        auto target = std::make_unique<KeyTarget>();
+        target->resize(200, 100);
+        target->show();
+        QVERIFY(QTest::qWaitForWindowExposed(target.get()));
+        xdotool({"windowfocus", "--sync", QString::number(target->winId())});
+
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        target.reset();
+        settle();
+        xdotool({"keyup", "space"});
+        xdotool({"keyup", "alt"});
+        settle();
+
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 2);
+        QCOMPARE(m_released, 1);
+        xdotool({"keyup", "space"});
+        xdotool({"keyup", "alt"});
+        QTRY_COMPARE(m_released, 2);
+    }
+
     // Handing the keyboard back turns the held key's auto-repeat off; the end of the hotkey's use
     // must turn it on again even though the key is still down, and the hotkey works afterwards.
     void cleanupGivesAHeldKeyItsRepeatBack()

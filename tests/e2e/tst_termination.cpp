@@ -1,6 +1,6 @@
 // The real app on the headless desktop ends the same way through "Quit" in its panel, SIGINT and
 // SIGTERM: dictation is torn down exactly once (one model unload) and the process exits with
-// status 0. A hotkey held at the end gets its auto-repeat back.
+// status 0. A hotkey held at the end gives the keyboard back, with its key's auto-repeat on.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +11,7 @@
 
 #include "AppProcess.h"
 #include "KeyRepeat.h"
+#include "KeyboardGrab.h"
 #include "TestSupport.h"
 #include "DesktopTools.h"
 
@@ -43,8 +44,8 @@ void TestTermination::everyWayOutTearsDownOnce_data()
     QTest::newRow("SIGINT") << QStringLiteral("SIGINT") << false;
     QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM") << false;
     QTest::newRow("SIGTERM and SIGINT at once") << QStringLiteral("SIGTERM+SIGINT") << false;
-    // The app turns the held key's auto-repeat off while it listens; the X server would keep
-    // it off for the rest of the session.
+    // The app holds the keyboard while the hotkey's keys are down; the X server would keep a key
+    // whose auto-repeat it turned off that way for the rest of the session.
     QTest::newRow("Quit in the panel, hotkey held") << QStringLiteral("quit") << true;
     QTest::newRow("SIGINT, hotkey held") << QStringLiteral("SIGINT") << true;
     QTest::newRow("SIGTERM, hotkey held") << QStringLiteral("SIGTERM") << true;
@@ -71,7 +72,7 @@ void TestTermination::everyWayOutTearsDownOnce()
     QTest::qWait(800);
     if (hotkeyHeld) {
         run("xdotool", {"keydown", "alt+space"});
-        QTRY_VERIFY(!keyboardsNotRepeating("space").isEmpty());
+        QTRY_VERIFY(keyboardGrabbedElsewhere());
     }
 
     if (how == QLatin1String("quit")) {
@@ -91,6 +92,7 @@ void TestTermination::everyWayOutTearsDownOnce()
     QCOMPARE(all.count(registeredLine), 1);
     QVERIFY2(all.count(unloadLine) == 1, qPrintable(all.join('\n')));
     QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+    QVERIFY(!keyboardGrabbedElsewhere());
 }
 
 // The engine's thread still decodes when the app quits; the process must not tear down under it.

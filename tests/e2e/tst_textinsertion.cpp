@@ -269,6 +269,23 @@ private slots:
         QVERIFY2(target.waitForText("hello wor"), qPrintable(target.text()));
     }
 
+    // A modifier the user still holds is let go of before the keys go out; the window saw it go
+    // down, and must not take its release for a tap of it: in a Qt window an Alt tap gives the
+    // menu bar the keyboard, and the next keys would open menus.
+    void aHeldModifierLetGoOfIsNoTapOfIt()
+    {
+        TextTarget target(Toolkit::qt, {"--menubar", "--multiline", "--text", "hello world"});
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+        TextInsertionManager manager;
+        run("xdotool", {"keydown", "alt"});
+        manager.deleteBackwards(2);
+        run("xdotool", {"keyup", "alt"});
+        QVERIFY2(target.waitForText("hello wor"), qPrintable(target.text()));
+        run("xdotool", {"type", "ds"});
+        QVERIFY2(target.waitForText("hello words"), qPrintable(target.history().join(" | ")));
+        QCOMPARE(target.otherReports(), QStringList());
+    }
+
     // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
     // applications do: found by its role on the accessibility bus, or by its window class when
     // it is not on the bus. Ctrl+V would reach the shell as its literal-next key and break the line.

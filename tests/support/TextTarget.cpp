@@ -110,6 +110,12 @@ QStringList TextTarget::history()
     return m_history;
 }
 
+QStringList TextTarget::otherReports()
+{
+    text();
+    return m_otherReports;
+}
+
 void TextTarget::readLines()
 {
     m_pending += m_process.readAllStandardOutput();
@@ -123,6 +129,8 @@ void TextTarget::readLines()
             m_text = QJsonDocument::fromJson("[" + line.mid(5) + "]").array().at(0).toString();
             m_history.append(m_text);
             m_textArrivalNs = QDeadlineTimer::current().deadlineNSecs();
+        } else {
+            m_otherReports.append(QString::fromUtf8(line));
         }
     }
 }

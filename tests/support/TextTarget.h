@@ -11,7 +11,8 @@ class TextTarget {
 public:
     enum class Toolkit { qt, gtk };
 
-    // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals]
+    // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals],
+    // and for Qt [--menubar]
     TextTarget(Toolkit toolkit, const QStringList& arguments);
     // Before start(): a variable of the target's environment (for example one that keeps it off
     // the accessibility bus).
@@ -32,6 +33,9 @@ public:
     bool waitForText(const QString& expected, int timeoutMs = 5000);
     // The texts the field reported, in order, the initial text first.
     QStringList history();
+    // The lines the target printed besides its ready and text reports, in order (what a menu bar
+    // did, say).
+    QStringList otherReports();
     // When the latest text report arrived, on QDeadlineTimer's clock (nanoseconds).
     qint64 textArrivalNs() const { return m_textArrivalNs; }
 
@@ -47,6 +51,7 @@ private:
     QString m_windowId;
     QString m_text;
     QStringList m_history;
+    QStringList m_otherReports;
     qint64 m_textArrivalNs = 0;
     QByteArray m_pending;
 };

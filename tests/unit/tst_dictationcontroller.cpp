@@ -754,16 +754,17 @@ private slots:
         QCOMPARE(rig.controller->m_streamingInsertedCount, 0);
     }
 
-    // While the hotkey is held its keyboard grab takes the focus from the target's field, so the
-    // field would look unfocused and streamed text would not land: every press hands it back.
-    void pressHandsTheKeyboardBack_data()
+    // Handing the held hotkey's keyboard to the focused window lets the keys of the combination
+    // that are still down reach it as they go up: a lone Alt release there opens its menu bar.
+    // Only synthesized keys take the keyboard; a dictation that types none leaves it held.
+    void pressKeepsTheKeyboard_data()
     {
         QTest::addColumn<RecordingMode>("mode");
         QTest::newRow("hold to talk") << RecordingMode::holdToTalk;
         QTest::newRow("toggle") << RecordingMode::toggle;
     }
 
-    void pressHandsTheKeyboardBack()
+    void pressKeepsTheKeyboard()
     {
         QFETCH(RecordingMode, mode);
         Rig rig;
@@ -774,16 +775,15 @@ private slots:
 
         rig.press();
         QVERIFY(rig.waitFor(TranscriptionState::listening));
-        QCOMPARE(rig.hotkeyBackend->keyboardGrabReleases(), 1);
         rig.speak(0.5);
         if (mode == RecordingMode::toggle) {
             rig.release();
             rig.press();
-            QTRY_COMPARE(rig.hotkeyBackend->keyboardGrabReleases(), 2);
         }
         rig.release();
         QVERIFY(rig.waitFor(TranscriptionState::idle));
         QCOMPARE(rig.field->text, QStringLiteral("Hello world."));
+        QCOMPARE(rig.hotkeyBackend->keyboardGrabReleases(), 0);
     }
 
     void focusCheck_data()

@@ -183,6 +183,20 @@ int X11GlobalHotkey::registerHotkey(quint32 keyCode, quint32 modifiers)
 
     m_grabbedKeycode = keycode;
     m_grabbedState = state;
+    m_modifierKeys.clear();
+    if (XModifierKeymap* map = XGetModifierMapping(m_display)) {
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            if (!(state & (1u << modifier)))
+                continue;
+            for (int i = 0; i < map->max_keypermod; ++i) {
+                if (const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i])
+                    m_modifierKeys.insert(code);
+            }
+        }
+        XFreeModifiermap(map);
+    }
+    if (!m_chord.heldKey())
+        m_chord.setChord(keycode, m_modifierKeys);
     return registered;
 }
 
@@ -203,25 +217,21 @@ void X11GlobalHotkey::unregisterHotkey()
 
 bool X11GlobalHotkey::releaseKeyboardGrab()
 {
-    if (!m_display || !m_heldKeycode || m_xinputOpcode < 0)
+    if (!m_display)
         return false;
-    selectRawKeyReleases(true);
-    if (!m_watchingRawRelease)
-        return false;
-    // Synchronously, so that keys synthesized next find the keyboard free. Events that carry an
-    // earlier request number were sent while we still held the keyboard.
-    m_handedBackSerial = NextRequest(m_display);
-    XUngrabKeyboard(m_display, CurrentTime);
-    setAutoRepeat(m_heldKeycode, false);
+    // The keys may have gone up already, with their events still waiting here.
     XSync(m_display, False);
-    readEventsLater();
+    readEvents();
+    if (!m_chord.holdsKeyboard() || (m_chord.heldKey() && m_xinputOpcode < 0))
+        return false;
+    run(m_chord.handBack());
     return true;
 }
 
 void X11GlobalHotkey::releaseActiveKeyboardGrab()
 {
     for (X11GlobalHotkey* hotkey : std::as_const(liveHotkeys)) {
-        if (hotkey->m_heldKeycode && !hotkey->m_watchingRawRelease)
+        if (hotkey->m_chord.holdsKeyboard())
             hotkey->releaseKeyboardGrab();
     }
 }
@@ -230,9 +240,9 @@ void X11GlobalHotkey::abandonPress()
 {
     if (!m_display)
         return;
+    run(m_chord.abandon());
     setAutoRepeat(m_repeatOffKeycode, true);
     selectRawKeyReleases(false);
-    m_heldKeycode = 0;
 }
 
 void X11GlobalHotkey::restoreAutoRepeatAtExit()
@@ -322,30 +332,30 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
     case KeyPress:
         handlePress(event);
         break;
-    case KeyRelease:
-        if (m_heldKeycode && int(event.xkey.keycode) == m_heldKeycode) {
-            // Without detectable auto-repeat every repeat arrives as a release and a press
-            // with the same time stamp.
-            if (!m_detectableAutoRepeat && XEventsQueued(m_display, QueuedAfterReading)) {
-                XEvent next;
-                XPeekEvent(m_display, &next);
-                if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode
-                    && next.xkey.time == event.xkey.time) {
-                    XNextEvent(m_display, &next);
-                    break;
-                }
+    case KeyRelease: {
+        const int keycode = int(event.xkey.keycode);
+        if (!m_chord.holdsKeyboard() && keycode != m_chord.heldKey())
+            break;
+        // Without detectable auto-repeat every repeat arrives as a release and a press
+        // with the same time stamp.
+        if (keycode == m_chord.heldKey() && !m_detectableAutoRepeat && XEventsQueued(m_display, QueuedAfterReading)) {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time) {
+                XNextEvent(m_display, &next);
+                break;
             }
-            finishPress();
         }
+        run(m_chord.keyReleased(keycode, chordKeysDown()));
         break;
+    }
     case GenericEvent:
         if (event.xcookie.extension == m_xinputOpcode && XGetEventData(m_display, &event.xcookie)) {
             const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            const bool ours = event.xcookie.evtype == XI_RawKeyRelease && m_watchingRawRelease
-                && m_heldKeycode && raw->detail == m_heldKeycode;
+            const int keycode = event.xcookie.evtype == XI_RawKeyRelease && m_watchingRawRelease ? raw->detail : 0;
             XFreeEventData(m_display, &event.xcookie);
-            if (ours)
-                finishPress();
+            if (keycode)
+                run(m_chord.rawKeyReleased(keycode));
         }
         break;
     default:
@@ -356,27 +366,107 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
 void X11GlobalHotkey::handlePress(const XEvent& event)
 {
     const unsigned int modifiers = ShiftMask | ControlMask | m_altMask | m_superMask;
-    if (!m_grabbedKeycode || int(event.xkey.keycode) != m_grabbedKeycode
-        || (event.xkey.state & modifiers) != m_grabbedState)
+    const int keycode = int(event.xkey.keycode);
+    if (!m_grabbedKeycode || keycode != m_grabbedKeycode || (event.xkey.state & modifiers) != m_grabbedState) {
+        // Any other key while the keyboard is held: nobody gets it.
+        if (m_chord.holdsKeyboard())
+            run(m_chord.keysChanged(chordKeysDown()));
         return;
-    if (m_heldKeycode) {
-        // While we hold the keyboard, further presses of the held key are its auto-repeat.
-        const bool throughOurGrab = !m_watchingRawRelease || event.xkey.serial < m_handedBackSerial;
-        if (int(event.xkey.keycode) == m_heldKeycode && throughOurGrab)
-            return;
-        // Anything else is a new press: the key went up without our seeing it (its auto-repeat
-        // is off once the keyboard is handed back), or an earlier combination is still held.
-        // That press ends here, so that this one is not taken for its repeat.
-        finishPress();
     }
-    m_heldKeycode = m_grabbedKeycode;
-    emit pressed();
+    // A held keyboard reports on the window it is held on; a press reported on the root window
+    // came through the passive grab, so the held one is gone (the server ends a grab whose window
+    // goes away) and the releases went elsewhere.
+    const bool lost = m_chord.holdsKeyboard() && event.xkey.window != m_heldOn;
+    if (lost)
+        m_chord.keyboardLost();
+    // Further presses of the held key that come through our grab are its auto-repeat. Anything
+    // else is a new press: the key went up without our seeing it (its auto-repeat is off once the
+    // keyboard is handed back, and a lost grab took its release elsewhere), or an earlier
+    // combination is still held.
+    const bool throughOurGrab =
+        !lost && (m_chord.holdsKeyboard() || !m_watchingRawRelease || event.xkey.serial < m_handedBackSerial);
+    if (keycode == m_chord.heldKey() && throughOurGrab)
+        return;
+    m_chord.setChord(m_grabbedKeycode, m_modifierKeys);
+    run(m_chord.combinationPressed());
+}
+
+QSet<int> X11GlobalHotkey::chordKeysDown() const
+{
+    std::array<char, 32> keys{};
+    XQueryKeymap(m_display, keys.data());
+    QSet<int> down;
+    const auto check = [&](int code) {
+        if (code > 0 && code < 256 && (keys[code / 8] & (1 << (code % 8))))
+            down.insert(code);
+    };
+    for (int code : m_chord.keys())
+        check(code);
+    return down;
+}
+
+void X11GlobalHotkey::run(const QList<ChordGrab::Step>& steps)
+{
+    for (ChordGrab::Step step : steps) {
+        switch (step) {
+        case ChordGrab::Step::holdKeyboard:
+            holdKeyboard();
+            // Keys that went up before the grab was ours sent their releases elsewhere.
+            run(m_chord.keysChanged(chordKeysDown()));
+            break;
+        case ChordGrab::Step::releaseKeyboard:
+            releaseKeyboard();
+            break;
+        case ChordGrab::Step::watchRawRelease:
+            selectRawKeyReleases(true);
+            break;
+        case ChordGrab::Step::reportPress:
+            emit pressed();
+            break;
+        case ChordGrab::Step::reportRelease:
+            finishPress();
+            break;
+        }
+    }
+}
+
+void X11GlobalHotkey::holdKeyboard()
+{
+    // The press's own grab ends with its key; an active grab by the same client takes its place
+    // without a gap. Held on the focused window, the grab hands that window its focus back (a
+    // grab elsewhere takes it away), so its toolkit keeps the focused field focused meanwhile.
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    ErrorTrap trap(m_display);
+    m_heldOn = m_root;
+    if (focus != None && focus != PointerRoot) {
+        // A window that is gone by now answers with an error, which Xlib reports as success.
+        const int status = XGrabKeyboard(m_display, focus, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (trap.sync(m_display) == Success && status == GrabSuccess)
+            m_heldOn = focus;
+    }
+    if (m_heldOn == m_root)
+        XGrabKeyboard(m_display, m_root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    trap.sync(m_display);
+    readEventsLater();
+}
+
+void X11GlobalHotkey::releaseKeyboard()
+{
+    // Synchronously, so that keys synthesized next find the keyboard free. Events that carry an
+    // earlier request number were sent while we still held the keyboard.
+    m_handedBackSerial = NextRequest(m_display);
+    XUngrabKeyboard(m_display, CurrentTime);
+    if (m_chord.heldKey())
+        setAutoRepeat(m_chord.heldKey(), false);
+    XSync(m_display, False);
+    readEventsLater();
 }
 
 void X11GlobalHotkey::finishPress()
 {
     setAutoRepeat(m_repeatOffKeycode, true);
-    m_heldKeycode = 0;
     selectRawKeyReleases(false);
     emit released();
 }

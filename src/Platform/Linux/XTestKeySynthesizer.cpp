@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -76,17 +77,47 @@ void XTestKeySynthesizer::prepareToType()
 {
     if (!m_display)
         return;
-    // A held hotkey grabs the keyboard for us: hand it to the focused window first.
-    X11GlobalHotkey::releaseActiveKeyboardGrab();
+    // While a pressed hotkey holds the keyboard, modifiers let go of meanwhile reach no window.
     constexpr int pollMs = 10;
-    for (int waited = 0; waited < modifierWaitMs; waited += pollMs) {
-        if (heldModifiers(m_display).isEmpty())
-            return;
+    for (int waited = 0; waited < modifierWaitMs && !heldModifiers(m_display).isEmpty(); waited += pollMs)
         QThread::msleep(pollMs);
+    // The hotkey's grab would take our keys: hand the keyboard to the focused window.
+    X11GlobalHotkey::releaseActiveKeyboardGrab();
+    const QList<KeyCode> held = heldModifiers(m_display);
+    if (held.isEmpty())
+        return;
+    // The focused window saw these go down. Released with nothing between, a toolkit takes them for
+    // a tap of the modifier (an Alt tap opens a menu bar), so a key that types nothing and is bound
+    // to nothing comes first.
+    if (const KeyCode spare = unusedKeycode(); spare != 0) {
+        XTestFakeKeyEvent(m_display, spare, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, spare, False, CurrentTime);
     }
-    for (KeyCode code : heldModifiers(m_display))
+    for (KeyCode code : held)
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     XSync(m_display, False);
+}
+
+unsigned char XTestKeySynthesizer::unusedKeycode()
+{
+    if (m_unusedKeycode)
+        return *m_unusedKeycode;
+    m_unusedKeycode = 0;
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* map = XGetKeyboardMapping(m_display, KeyCode(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
+    if (!map)
+        return 0;
+    // The highest keycode without a symbol: the low ones belong to keys that keyboards have.
+    for (int keycode = maxKeycode; keycode >= minKeycode && !*m_unusedKeycode; --keycode) {
+        const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
+        if (std::all_of(syms, syms + perKeycode, [](KeySym sym) { return sym == NoSymbol; }))
+            m_unusedKeycode = static_cast<unsigned char>(keycode);
+    }
+    XFree(map);
+    return *m_unusedKeycode;
 }
 
 bool XTestKeySynthesizer::postKeyStroke(quint16 virtualKey, quint64 flags)

@@ -2,6 +2,8 @@
 
 #include "Platform/KeySynthesizer.h"
 
+#include <optional>
+
 typedef struct _XDisplay Display;
 
 // Synthesized keys through the XTest extension, on a display connection of its own. The command
@@ -20,5 +22,9 @@ public:
     bool postKeyStroke(quint16 virtualKey, quint64 flags) override;
 
 private:
+    // A keycode that no key symbol is bound to, found once; 0 when the keyboard has none.
+    unsigned char unusedKeycode();
+
     Display* m_display = nullptr;
+    std::optional<unsigned char> m_unusedKeycode;
 };

@@ -3,8 +3,13 @@
 // button beside the field has the focus instead.
 //
 //   qt_text_target [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals]
+//                  [--menubar]
 //
 // Prints "ready <window id>" once the window is shown, then "text <JSON string>" after every change.
+// --menubar puts a menu bar with mnemonics (File, Edit) above the field, as editors have: an Alt
+// press and release with no other key between gives it the keyboard. It prints "menubar active"
+// each time it takes the keyboard or highlights a menu, "menu shown <title>" when a menu opens and
+// "action <text>" when one of its actions is triggered.
 // --caret-after S puts the caret right after the first occurrence of S; --select S selects it.
 // --capitals makes the single-line field turn whatever arrives into capitals, as formatting fields do.
 #include <QApplication>
@@ -12,6 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -59,6 +66,7 @@ int main(int argc, char** argv)
     parser.addOption({"caret-after", "Put the caret after this text.", "text"});
     parser.addOption({"select", "Select this text.", "text"});
     parser.addOption({"capitals", "Turn whatever arrives in the single-line field into capitals."});
+    parser.addOption({"menubar", "Put a menu bar with mnemonics above the field."});
     parser.process(app);
 
     const QString text = parser.value("text");
@@ -75,6 +83,27 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle("Parlova test target (Qt)");
     auto* layout = new QVBoxLayout(&window);
+    if (parser.isSet("menubar")) {
+        auto* bar = new QMenuBar(&window);
+        const auto addMenu = [bar](const QString& title, const QStringList& actions) {
+            QMenu* menu = bar->addMenu(title);
+            QObject::connect(menu, &QMenu::aboutToShow, menu,
+                [title] { report("menu shown " + QString(title).remove('&').toUtf8()); });
+            for (const QString& text : actions) {
+                QAction* action = menu->addAction(text);
+                QObject::connect(action, &QAction::triggered, action,
+                    [text] { report("action " + QString(text).remove('&').toUtf8()); });
+            }
+        };
+        addMenu("&File", {"&New", "&Open...", "Save &As..."});
+        addMenu("&Edit", {"&Undo", "&Redo", "S&elect All"});
+        QObject::connect(bar, &QMenuBar::hovered, bar, [] { report("menubar active"); });
+        QObject::connect(&app, &QApplication::focusChanged, bar, [bar](QWidget*, QWidget* now) {
+            if (now == bar)
+                report("menubar active");
+        });
+        layout->setMenuBar(bar);
+    }
     QWidget* field = nullptr;
     if (parser.isSet("multiline")) {
         auto* editor = new QPlainTextEdit(text);
