@@ -9,7 +9,8 @@
 // its window is shown and gives it the input focus.
 class TextTarget {
 public:
-    enum class Toolkit { qt, gtk };
+    // office: LibreOffice Writer with a document (targets/office_text_target.py).
+    enum class Toolkit { qt, gtk, office };
 
     // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals],
     // and for Qt [--menubar]
