@@ -29,7 +29,9 @@ const QString phrase = QStringLiteral("Hello world.");
 
 
 // Keeps every core of the machine busy while it lives (or until stop), each busy loop ending by
-// itself within a minute should the test be killed.
+// itself within a minute should the test be killed. The loops yield somewhat to everything else
+// (nice 5): at equal priority the recognizer's worker threads, which wait for one another by
+// spinning, were slowed so much that one final transcription took over a minute.
 class BusyCores {
 public:
     BusyCores() = default;
@@ -41,7 +43,7 @@ public:
     {
         for (int i = 0; i < QThread::idealThreadCount(); ++i) {
             auto* loop = new QProcess;
-            loop->start("timeout", {"60", "/bin/sh", "-c", "while :; do :; done"});
+            loop->start("timeout", {"60", "nice", "-n", "5", "/bin/sh", "-c", "while :; do :; done"});
             m_loops.append(loop);
         }
     }

@@ -205,21 +205,25 @@ AccessibilityElementPtr AtspiAccessibility::focusedElement()
     if (frontmost) {
         if (AtspiAccessible* app = application(*frontmost)) {
             Unref unref(app);
-            return focusedIn(app, false);
+            return focusedIn(app, false, FocusSearch::Limits{});
         }
     }
-    // No window is known to be active: take the focused element of an active window anywhere.
+    // No window is known to be active: take the focused element of an active window anywhere,
+    // all applications together within the time of one search.
+    const QDeadlineTimer deadline = FocusSearch::Limits{}.deadline;
     AtspiAccessible* desktop = atspi_get_desktop(0);
     Unref unrefDesktop(desktop);
     const int count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !deadline.hasExpired(); ++i) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (!app)
             continue;
         Unref unref(app);
         if (atspi_accessible_get_process_id(app, nullptr) == QCoreApplication::applicationPid())
             continue;
-        if (AccessibilityElementPtr element = focusedIn(app, true))
+        FocusSearch::Limits limits;
+        limits.deadline = deadline;
+        if (AccessibilityElementPtr element = focusedIn(app, true, limits))
             return element;
     }
     return nullptr;
@@ -267,7 +271,7 @@ AccessibilityElementPtr AtspiAccessibility::focusedElementOfApplication(qint64 p
     if (!app)
         return nullptr;
     Unref unref(app);
-    return focusedIn(app, false);
+    return focusedIn(app, false, FocusSearch::Limits{});
 }
 
 bool AtspiAccessibility::ensureConnected()
@@ -293,14 +297,15 @@ AtspiAccessible* AtspiAccessibility::application(qint64 pid) const
     return nullptr;
 }
 
-AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* application, bool activeWindowsOnly) const
+AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* application, bool activeWindowsOnly,
+    const FocusSearch::Limits& limits) const
 {
     // States change with every keystroke in the application: drop what was cached of it before.
     // (Turning the cache off instead makes libatspi call out from inside its own event dispatch,
     // which deadlocks.)
     atspi_accessible_clear_cache(application);
     const AtspiNode node(static_cast<AtspiAccessible*>(g_object_ref(application)));
-    const std::unique_ptr<AccessibleNode> found = FocusSearch::inApplication(node, activeWindowsOnly);
+    const std::unique_ptr<AccessibleNode> found = FocusSearch::inApplication(node, activeWindowsOnly, limits);
     if (!found)
         return nullptr;
     return std::make_shared<AtspiElement>(static_cast<const AtspiNode&>(*found).accessible());
