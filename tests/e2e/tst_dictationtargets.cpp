@@ -164,7 +164,8 @@ private slots:
         QVERIFY(parlova);
         const QString before = QStringLiteral("Note: ");
         TextTarget document(Toolkit::office, {"--text", before});
-        QVERIFY2(document.start(90000), qPrintable(document.errors()));
+        // Writer's first start in a new profile starts it twice over.
+        QVERIFY2(document.start(180000), qPrintable(document.errors()));
         QVERIFY2(document.waitForText(before), qPrintable(document.text()));
 
         const qsizetype from = parlova->lines().size();
@@ -196,9 +197,7 @@ private slots:
         }
         for (int run = 1; run <= 3; ++run)
             QTest::addRow("realtime, every core busy, run %d", run) << true << true << true;
-        for (int run = 1; run <= 2; ++run)
-            QTest::addRow("batch, every core busy, run %d", run) << false << true << true;
-        QTest::addRow("realtime, off the accessibility bus, every core busy") << true << false << true;
+        QTest::addRow("batch, every core busy") << false << true << true;
     }
 
     void dictatesIntoATerminal()

@@ -105,7 +105,7 @@ def main():
 
 
 def run(writer, text):
-    deadline = time.monotonic() + 90
+    deadline = time.monotonic() + 150
     document = None
     window = None
     while time.monotonic() < deadline and (document is None or window is None):
