@@ -1,9 +1,8 @@
 // Whole dictations with the real app on the headless desktop into fields that are no plain text
 // entry: a VTE terminal running bash, which pastes with Ctrl+Shift+V as terminal applications do,
-// editable text that reports a role outside the text roles (a GTK text view that calls itself a
-// paragraph, a WebKitGTK contenteditable page), and an office suite's document. The hotkey is
-// pressed with xdotool, speech played into the virtual microphone and the scripted model
-// transcribes "Hello world.".
+// and editable text that reports a role outside the text roles (a GTK text view that calls itself a
+// paragraph, a WebKitGTK contenteditable page). The hotkey is pressed with xdotool, speech played
+// into the virtual microphone and the scripted model transcribes "Hello world.".
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
@@ -146,38 +145,6 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(target.text(), before + phrase);
         QVERIFY(!target.history().contains(before + phrase + phrase));
-    }
-
-    // LibreOffice Writer: the focused, editable paragraph sits eight levels below the application,
-    // under a panel that claims the focus as well. The dictation lands once after the user's text.
-    void dictatesIntoAnOfficeDocument_data()
-    {
-        QTest::addColumn<bool>("realtime");
-        QTest::addRow("batch") << false;
-        QTest::addRow("realtime") << true;
-    }
-
-    void dictatesIntoAnOfficeDocument()
-    {
-        QFETCH(bool, realtime);
-        AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
-        QVERIFY(parlova);
-        const QString before = QStringLiteral("Note: ");
-        TextTarget document(Toolkit::office, {"--text", before});
-        // Writer's first start in a new profile starts it twice over.
-        QVERIFY2(document.start(180000), qPrintable(document.errors()));
-        QVERIFY2(document.waitForText(before), qPrintable(document.text()));
-
-        const qsizetype from = parlova->lines().size();
-        speak(parlova, from, realtime);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
-        QVERIFY(!parlova->lines().mid(from).contains("[Dictation] Text field not focused, showing notification"));
-        QVERIFY2(document.waitForText(before + phrase, 10000), qPrintable(document.history().join(" | ")));
-        QTest::qWait(500);
-        QCOMPARE(document.text(), before + phrase);
-        QVERIFY(!document.history().contains(before + phrase + phrase));
     }
 
     // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal

@@ -37,9 +37,8 @@ TextTarget::TextTarget(Toolkit toolkit, const QStringList& arguments)
         m_process.setProgram(targetsDir + "/qt_text_target");
         m_process.setArguments(arguments);
     } else {
-        const QString script = toolkit == Toolkit::office ? "/office_text_target.py" : "/gtk_text_target.py";
         m_process.setProgram("/usr/bin/python3");
-        m_process.setArguments(QStringList{targetsDir + script} + arguments);
+        m_process.setArguments(QStringList{targetsDir + "/gtk_text_target.py"} + arguments);
     }
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
 }

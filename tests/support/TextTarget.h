@@ -9,8 +9,7 @@
 // its window is shown and gives it the input focus.
 class TextTarget {
 public:
-    // office: LibreOffice Writer with a document (targets/office_text_target.py).
-    enum class Toolkit { qt, gtk, office };
+    enum class Toolkit { qt, gtk };
 
     // arguments: [--multiline | --button] [--text T] [--caret-after S | --select S] [--capitals],
     // and for Qt [--menubar]
