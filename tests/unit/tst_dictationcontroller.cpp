@@ -227,7 +227,8 @@ void makeTerminal(Rig& rig, int landAfterMs, std::function<void()> onPaste = {})
         if (onPaste)
             onPaste();
         const QString pasted = rig.pasteboard->string();
-        QTimer::singleShot(landAfterMs, [&rig, pasted] {
+        // Dropped with the rig: a test may end before a slow terminal echoes.
+        QTimer::singleShot(landAfterMs, rig.controller.get(), [&rig, pasted] {
             rig.field->text = *rig.field->text + pasted;
             rig.field->selection = TextRange{int(rig.field->text->size()), 0};
         });
@@ -1076,7 +1077,8 @@ private slots:
         QCOMPARE(rig.field->writes, QStringList{});
         const QString expected = QStringLiteral("$ echo user ") + (pastes ? QStringLiteral("Hello world.") : QString());
         QTRY_COMPARE_WITH_TIMEOUT(rig.field->text, expected, landAfterMs + 2000);
-        QCOMPARE(rig.state->transcriptionHistory().size(), pastes ? 1 : 0);
+        // Kept either way: one that could not be typed can be copied from the history.
+        QCOMPARE(rig.state->transcriptionHistory().size(), 1);
 
         const QStringList lines = output.finish().filter(QStringLiteral("[Dictation]"));
         QCOMPARE(lines.filter(QStringLiteral("[Dictation] Streaming")), QStringList{});

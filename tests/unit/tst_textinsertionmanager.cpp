@@ -71,7 +71,8 @@ void makeTerminal(Fixture& f, const QString& screen, int landAfterMs)
         if (stroke != terminalPaste || landAfterMs < 0)
             return;
         const QString pasted = f.pasteboard->string();
-        QTimer::singleShot(landAfterMs, [&f, pasted] {
+        // Dropped with the fixture: a test may end before a slow terminal echoes.
+        QTimer::singleShot(landAfterMs, f.manager.get(), [&f, pasted] {
             f.element->text = *f.element->text + pasted;
             f.element->selection = TextRange{f.element->text->size(), 0};
         });
