@@ -19,7 +19,6 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -35,7 +34,6 @@ namespace {
 constexpr int recordingTimerIntervalMs = 50;
 constexpr double recordingTimerInterval = 0.05;
 constexpr int pauseAfterDeletionMs = 50;
-constexpr int typingPollMs = 10;
 
 const QString notificationTitle = QStringLiteral("Parlova");
 const QString notificationText =
@@ -370,16 +368,11 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
     if (confirmed.isEmpty() || confirmed == m_lastInsertedText)
         return;
 
-    // A paste into a terminal is waited for with the event loop running. A segment that comes
-    // meanwhile is handled right after: each one holds all the text confirmed so far.
-    if (m_isTyping) {
-        m_deferredSegment = segment;
+    // Nothing is streamed into a terminal: what was typed there cannot be told from what its
+    // programs print, so the final deletion could not take it back safely. The live words show in
+    // the pill, and the final text is pasted once.
+    if (m_textInsertionManager->isFocusInTerminal())
         return;
-    }
-    const auto handleDeferred = qScopeGuard([this] {
-        if (auto deferred = std::exchange(m_deferredSegment, std::nullopt))
-            handleTranscriptionSegment(*deferred);
-    });
 
     // Only characters that landed count, as the field shows them: the final deletion must never
     // remove text we did not type.
@@ -390,9 +383,7 @@ void DictationController::handleTranscriptionSegment(const TranscriptionSegment&
             [](const InsertionResult& earlier) { return earlier.uncertain; });
         if (hung)
             return 0;
-        m_isTyping = true;
         const InsertionResult result = m_textInsertionManager->insert(piece);
-        m_isTyping = false;
         if (result.landed)
             m_streamedInsertions.append(result);
         return int(result.characters);
@@ -460,16 +451,6 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
     }
     if (!self)
         co_return;
-    // A streamed piece may still be waiting to land; what it adds is deleted with the rest.
-    while (m_isTyping) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(typingPollMs));
-        if (!self)
-            co_return;
-    }
-    if (streamed) {
-        deleteCount = m_streamingInsertedCount;
-        streamedInsertions = m_streamedInsertions;
-    }
 
     if (text.isEmpty()) {
         // The streamed words stay: they are all the user gets of this dictation.

@@ -131,7 +131,4 @@ private:
     // Held from the first wait of a start until listening or failure, so that a second press in
     // between cannot start a second recording.
     bool m_isStarting = false;
-    // Set while a streamed piece is being typed, and the segment that came meanwhile.
-    bool m_isTyping = false;
-    std::optional<TranscriptionSegment> m_deferredSegment;
 };

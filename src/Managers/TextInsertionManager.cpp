@@ -4,28 +4,9 @@
 #include "Platform/Platform.h"
 #include "Support/Characters.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
-
-namespace {
-constexpr int terminalPollMs = 20;
-
-// The text as it can be found on a terminal's screen, whose lines wrap anywhere and drop their
-// trailing blanks: without any white space.
-QString asShownOnScreen(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            shown.append(c);
-    }
-    return shown;
-}
-} // namespace
 
 TextInsertionManager::TextInsertionManager(QObject* parent)
     : TextInsertionManager(createAccessibility(), createKeySynthesizer(), createPasteboard(), parent)
@@ -174,6 +155,10 @@ InsertionResult TextInsertionManager::insertViaAccessibility(const QString& text
     if (!element)
         return result;
     result.element = element;
+    // A terminal's text is its screen, which its programs keep rewriting: what a write did there
+    // cannot be told, and a refused write may look as if it landed. Terminals are pasted into.
+    if (element->isTerminal())
+        return result;
 
     const std::optional<QString> value = element->value();
     const std::optional<TextRange> range = element->selectedTextRange();
@@ -245,7 +230,6 @@ bool TextInsertionManager::insertViaClipboard(const QString& text)
     if (!(target && target->role()) && isTerminalWithoutPasteKeys(m_accessibility->frontmostWindowClass()))
         return false;
     const bool terminal = isTerminal(target);
-    const std::optional<QString> screenBefore = terminal && target ? target->value() : std::nullopt;
     // Only the first paste of a run saves the clipboard: the later ones would save our own text.
     if (!m_restoreTimer.isActive())
         m_savedPasteboard = m_pasteboard->contents();
@@ -254,9 +238,7 @@ bool TextInsertionManager::insertViaClipboard(const QString& text)
     const bool posted = simulatePaste(terminal);
     m_waitedForReadMs = 0;
     m_restoreTimer.start(pasteboardRestoreDelayMs);
-    if (!posted)
-        return false;
-    return !terminal || waitForTerminalPaste(target, screenBefore, text);
+    return posted;
 }
 
 bool TextInsertionManager::simulatePaste(bool terminal)
@@ -276,38 +258,14 @@ bool TextInsertionManager::isTerminal(const AccessibilityElementPtr& element) co
     return isTerminalWindowClass(m_accessibility->frontmostWindowClass());
 }
 
-bool TextInsertionManager::waitForTerminalPaste(const AccessibilityElementPtr& terminal,
-    const std::optional<QString>& screenBefore, const QString& text)
+bool TextInsertionManager::isFocusInTerminal() const
 {
-    const QString expected = asShownOnScreen(text);
-    // The program echoes what it took, so the text shows once more on the screen than before.
-    // Keys posted just before (erasing an earlier copy of it) may still be on their way: the
-    // count is taken against the fewest copies seen since the paste.
-    qsizetype fewest = screenBefore ? asShownOnScreen(*screenBefore).count(expected) : 0;
-    const auto landed = [&] {
-        if (!screenBefore || expected.isEmpty())
-            return !m_pasteboard->isUnread();
-        const std::optional<QString> screen = terminal->value();
-        if (!screen)
-            return false;
-        const qsizetype copies = asShownOnScreen(*screen).count(expected);
-        fewest = std::min(fewest, copies);
-        return copies > fewest;
-    };
-    bool done = landed();
-    if (!done) {
-        const QDeadlineTimer deadline(terminalPasteWaitMs);
-        QEventLoop loop;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [&] {
-            done = landed();
-            if (done || deadline.hasExpired())
-                loop.quit();
-        });
-        poll.start(terminalPollMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return done;
+    const AccessibilityElementPtr element =
+        m_accessibility->isProcessTrusted() ? m_accessibility->focusedElement() : nullptr;
+    if (element && element->role())
+        return element->isTerminal();
+    const QStringList windowClass = m_accessibility->frontmostWindowClass();
+    return isTerminalWindowClass(windowClass) || isTerminalWithoutPasteKeys(windowClass);
 }
 
 void TextInsertionManager::restoreWhenRead()

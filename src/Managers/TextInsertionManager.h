@@ -29,8 +29,6 @@ public:
     // The longest the restore waits beyond its delay for the target to fetch the pasted text.
     static constexpr int pasteboardReadWaitMs = 3000;
     static constexpr int deleteKeyPauseMs = 5;
-    // The longest a paste into a terminal is waited for before it counts as not landed.
-    static constexpr int terminalPasteWaitMs = 1000;
 
     // Uses the desktop's own accessibility interface, keyboard and clipboard.
     explicit TextInsertionManager(QObject* parent = nullptr);
@@ -40,10 +38,9 @@ public:
 
     // Inserts the text at the caret of the focused element, replacing its selection. Returns false
     // for empty text and when the text could neither be written nor pasted, true when it was.
-    // A terminal is pasted into with its own paste keys, and the paste counts only once it is seen
-    // to land: on its screen where that can be read, else by the terminal fetching the clipboard.
-    // Meanwhile the event loop runs (the clipboard is served from it). A terminal that has no
-    // paste keys for the clipboard gets nothing.
+    // A terminal is never written to, only pasted into, with its own paste keys; like any paste,
+    // it counts as landed once the keys are posted. A terminal that has no paste keys for the
+    // clipboard gets nothing.
     bool insertText(const QString& text);
     // The same, telling how much landed and where. The text goes in one way only: a write that
     // changed the element is the insertion, whatever the element made of the text; the next way
@@ -64,6 +61,10 @@ public:
     QString lastInsertedText() const { return m_lastInsertedText; }
     // The focused element found by the latest insertion; null when it found none.
     AccessibilityElementPtr lastInsertionTarget() const { return m_lastInsertionTarget; }
+    // Whether the keyboard focus is in a terminal: by the focused element's role, or by the
+    // window's class where the element cannot be read. What was typed into a terminal cannot be
+    // told from what its programs print, so it cannot be taken back either.
+    bool isFocusInTerminal() const;
     // Whether the element still has the keyboard focus (false for null).
     bool hasFocus(const AccessibilityElementPtr& element) const;
     // Whether every one of these insertions went where the keyboard focus is now: into the
@@ -84,8 +85,6 @@ private:
     // Whether the focused window is a terminal: by the element's role, or by the window's class
     // where the element cannot be read.
     bool isTerminal(const AccessibilityElementPtr& element) const;
-    bool waitForTerminalPaste(const AccessibilityElementPtr& terminal, const std::optional<QString>& screenBefore,
-        const QString& text);
     void restoreWhenRead();
     void restorePasteboard();
     void setLastInsertionTarget(AccessibilityElementPtr element);

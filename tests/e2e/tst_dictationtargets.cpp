@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,39 @@ using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
 
+
+// Keeps every core of the machine busy while it lives (or until stop), each busy loop ending by
+// itself within a minute should the test be killed. The loops yield somewhat to everything else
+// (nice 5): at equal priority the recognizer's worker threads, which wait for one another by
+// spinning, were slowed so much that one final transcription took over a minute.
+class BusyCores {
+public:
+    BusyCores() = default;
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+    ~BusyCores() { stop(); }
+
+    void start()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            auto* loop = new QProcess;
+            loop->start("timeout", {"60", "nice", "-n", "5", "/bin/sh", "-c", "while :; do :; done"});
+            m_loops.append(loop);
+        }
+    }
+
+    void stop()
+    {
+        for (QProcess* loop : std::exchange(m_loops, {})) {
+            loop->kill();
+            loop->waitForFinished(2000);
+            delete loop;
+        }
+    }
+
+private:
+    QList<QProcess*> m_loops;
+};
 
 // The texts of the app's stored history, newest first.
 QStringList storedHistory(const QString& settingsFile)
@@ -51,7 +85,8 @@ private:
     DictationApp m_apps{PARLOVA_APP_BINARY};
 
     // Holds the hotkey for the whole speech: the app records it in batch or realtime mode.
-    void speak(AppProcess* parlova, qsizetype from, bool realtime, const std::function<void()>& whileSpeaking = {})
+    // beforeRelease runs once the speech has been played, while the hotkey is still held.
+    void speak(AppProcess* parlova, qsizetype from, bool realtime, const std::function<void()>& beforeRelease = {})
     {
         QVERIFY(runToEnd("xdotool", {"keydown", "alt+space"}));
         QVERIFY2(parlova->waitForLine(realtime ? "[Dictation] Started recording with realtime streaming"
@@ -60,9 +95,9 @@ private:
                  qPrintable(parlova->lines().mid(from).join('\n')));
         QProcess player;
         player.start("paplay", {m_speech});
-        if (whileSpeaking)
-            whileSpeaking();
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
+        if (beforeRelease)
+            beforeRelease();
         QVERIFY(runToEnd("xdotool", {"keyup", "alt+space"}));
         QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
     }
@@ -114,22 +149,29 @@ private slots:
 
     // A VTE terminal running bash, in a window that pastes with Ctrl+Shift+V as terminal
     // applications do. The user has typed the start of a command; the dictation completes it and
-    // the user's Return runs it.
+    // the user's Return runs it. In realtime mode nothing is typed while the user speaks: the
+    // final text is pasted once at the end. The same holds with every core of the machine busy,
+    // where the terminal is slow to echo; those rows run a few times over.
     void dictatesIntoATerminal_data()
     {
         QTest::addColumn<bool>("realtime");
         QTest::addColumn<bool>("accessible");
+        QTest::addColumn<bool>("busy");
         for (bool realtime : {false, true}) {
             const char* kind = realtime ? "realtime" : "batch";
-            QTest::addRow("%s", kind) << realtime << true;
-            QTest::addRow("%s, off the accessibility bus", kind) << realtime << false;
+            QTest::addRow("%s", kind) << realtime << true << false;
+            QTest::addRow("%s, off the accessibility bus", kind) << realtime << false << false;
         }
+        for (int run = 1; run <= 3; ++run)
+            QTest::addRow("realtime, every core busy, run %d", run) << true << true << true;
+        QTest::addRow("batch, every core busy") << false << true << true;
     }
 
     void dictatesIntoATerminal()
     {
         QFETCH(bool, realtime);
         QFETCH(bool, accessible);
+        QFETCH(bool, busy);
         AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
         QVERIFY(parlova);
         QStringList arguments{"--terminal"};
@@ -144,24 +186,27 @@ private slots:
         const QString typed = QStringLiteral("$ echo user");
         QVERIFY2(terminal.waitForText(typed), qPrintable(terminal.text()));
 
+        BusyCores load;
+        if (busy)
+            load.start();
         const qsizetype kept = storedHistory(parlova->settingsFile()).size();
         const qsizetype from = parlova->lines().size();
         speak(parlova, from, realtime, [&] {
-            if (!realtime)
-                return;
-            // Streamed while the user speaks, after the user's characters.
-            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
-            QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.text()));
+            // Whatever was confirmed while the user spoke stayed out of the terminal.
+            QTest::qWait(realtime ? 1500 : 0);
+            QCOMPARE(terminal.text(), typed);
         });
         if (QTest::currentTestFailed())
             return;
         QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
-        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
-                 realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Streaming", from), QStringList{});
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from), QStringList{});
         // The user's characters stand, the dictation follows them once, and nothing else is there.
-        QVERIFY2(terminal.waitForText(typed + " Hello world."), qPrintable(terminal.history().join(" | ")));
-        QTest::qWait(200);
+        QVERIFY2(terminal.waitForText(typed + " Hello world.", busy ? 10000 : 5000),
+                 qPrintable(terminal.history().join(" | ")));
+        QTest::qWait(busy ? 500 : 200);
         QCOMPARE(terminal.text(), typed + " Hello world.");
+        load.stop();
         const QStringList history = storedHistory(parlova->settingsFile());
         QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
         QCOMPARE(history.value(0), QStringLiteral("Hello world."));

@@ -227,7 +227,8 @@ void makeTerminal(Rig& rig, int landAfterMs, std::function<void()> onPaste = {})
         if (onPaste)
             onPaste();
         const QString pasted = rig.pasteboard->string();
-        QTimer::singleShot(landAfterMs, [&rig, pasted] {
+        // Dropped with the rig: a test may end before a slow terminal echoes.
+        QTimer::singleShot(landAfterMs, rig.controller.get(), [&rig, pasted] {
             rig.field->text = *rig.field->text + pasted;
             rig.field->selection = TextRange{int(rig.field->text->size()), 0};
         });
@@ -970,7 +971,6 @@ private slots:
         QTest::newRow("written into the field") << "field" << "Hello world." << true << 1;
         QTest::newRow("pasted into a terminal") << "terminal" << "Hello world." << true << 1;
         QTest::newRow("field too busy to answer") << "busy field" << "Hello world." << true << 1;
-        QTest::newRow("terminal ignored the paste") << "deaf terminal" << "Hello world." << false << 1;
         QTest::newRow("paste keys could not be posted") << "nothing" << "Hello world." << false << 1;
         QTest::newRow("one character, not typed") << "nothing" << "A" << false << 0;
     }
@@ -985,8 +985,6 @@ private slots:
         rig.answers = {say(QLatin1Char(' ') + text)};
         if (target == QLatin1String("terminal"))
             makeTerminal(rig, 20);
-        if (target == QLatin1String("deaf terminal"))
-            makeTerminal(rig, -1);
         if (target == QLatin1String("busy field"))
             rig.field->answersWrites = false;
         if (target == QLatin1String("nothing")) {
@@ -1025,53 +1023,102 @@ private slots:
         QVERIFY(output.finish().contains(QStringLiteral("[Dictation] Final transcription: '%1'").arg(text)));
     }
 
-    // A terminal paste is waited for with the event loop running: what arrives meanwhile (the
-    // next segment, the stop) is handled after it, so each piece is typed once, in order, and the
-    // final deletion covers every piece that landed.
-    void aSegmentDuringATerminalPasteFollowsIt()
+    // Realtime mode into a terminal: nothing is streamed there, because what was typed into a
+    // terminal cannot be told from what its programs print, and so cannot be taken back safely.
+    // The live words show in the pill; at the end the final text is pasted once, after the user's
+    // own characters, whenever the terminal gets round to echoing it.
+    void realtimeIntoATerminalPastesOnlyTheFinalText_data()
     {
-        Rig rig;
-        rig.controller->m_isStreamingActive = true;
-        bool first = true;
-        makeTerminal(rig, 100, [&] {
-            if (std::exchange(first, false)) {
-                QTimer::singleShot(20, [&] {
-                    rig.controller->handleTranscriptionSegment(
-                        TranscriptionSegment(QStringLiteral("Hello world"), QString(), 0, 1, false));
-                });
-            }
-        });
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<int>("landAfterMs");
+        QTest::addColumn<bool>("pastes");
 
-        rig.controller->handleTranscriptionSegment(TranscriptionSegment(QStringLiteral("Hello"), QString(), 0, 1, false));
-
-        QCOMPARE(rig.field->text.value_or(QString()), QStringLiteral("$ Hello world"));
-        QCOMPARE(rig.controller->m_streamingInsertedCount, 11);
-        QCOMPARE(rig.state->partialTranscript(), QStringLiteral("Hello world"));
+        QTest::newRow("on the accessibility bus") << "on the bus" << 20 << true;
+        QTest::newRow("on the bus, slow to echo") << "on the bus" << 1500 << true;
+        QTest::newRow("off the bus, known by its window") << "off the bus" << 20 << true;
+        // xterm binds no paste keys: any would reach its shell as control characters.
+        QTest::newRow("xterm") << "xterm" << 20 << false;
     }
 
-    void theStopDuringATerminalPasteErasesThatPieceToo()
+    void realtimeIntoATerminalPastesOnlyTheFinalText()
     {
+        QFETCH(QString, terminal);
+        QFETCH(int, landAfterMs);
+        QFETCH(bool, pastes);
         Rig rig;
         rig.answers = {say(QStringLiteral("Hello")), say(QStringLiteral("Hello world")),
-                       say(QStringLiteral("Hello world."))};
+                       say(QStringLiteral("Hello world")), say(QStringLiteral(" Hello world."))};
         rig.state->setEnableRealtimeStreaming(true);
-        // The second pass confirms "Hello"; the hotkey is let go while its paste is on its way.
-        bool first = true;
-        makeTerminal(rig, 150, [&] {
-            if (std::exchange(first, false))
-                QTimer::singleShot(20, [&] { rig.release(); });
-        });
+        makeTerminal(rig, landAfterMs);
+        rig.field->text = QStringLiteral("$ echo user ");
+        rig.field->selection = TextRange{12, 0};
+        if (terminal != QLatin1String("on the bus")) {
+            rig.accessibility->focused = nullptr;
+            rig.accessibility->focusedByPid.clear();
+            rig.accessibility->windowClass = terminal == QLatin1String("xterm")
+                                                 ? QStringList{"xterm", "XTerm"}
+                                                 : QStringList{"xfce4-terminal", "Xfce4-terminal"};
+        }
         rig.launch();
         StdoutCapture output;
 
         rig.press();
         QVERIFY(rig.waitFor(TranscriptionState::listening));
-        QVERIFY(rig.speakOnePass());
-        rig.speak(1.5);
+        for (int pass = 0; pass < 3; ++pass)
+            QVERIFY(rig.speakOnePass());
+        QCOMPARE(rig.state->partialTranscript(), QStringLiteral("Hello world"));
+        QVERIFY(rig.keys->strokes.isEmpty());
+
+        rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+        const QList<FakeKeySynthesizer::Stroke> paste{
+            {KeySynthesizer::keyV, KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag}};
+        QCOMPARE(rig.keys->strokes, pastes ? paste : QList<FakeKeySynthesizer::Stroke>{});
+        QCOMPARE(rig.field->writes, QStringList{});
+        const QString expected = QStringLiteral("$ echo user ") + (pastes ? QStringLiteral("Hello world.") : QString());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.field->text, expected, landAfterMs + 2000);
+        // Kept either way: one that could not be typed can be copied from the history.
+        QCOMPARE(rig.state->transcriptionHistory().size(), 1);
+
+        const QStringList lines = output.finish().filter(QStringLiteral("[Dictation]"));
+        QCOMPARE(lines.filter(QStringLiteral("[Dictation] Streaming")), QStringList{});
+        QCOMPARE(lines.filter(QStringLiteral("[Dictation] Deleting")), QStringList{});
+        QVERIFY(lines.contains(QStringLiteral("[Dictation] Final transcription: 'Hello world.'")));
+    }
+
+    // The user moves from a field into a terminal while speaking: the words streamed into the
+    // field stay there, nothing is streamed into the terminal, and the final text is pasted there.
+    void realtimeStopsStreamingWhenTheFocusMovesToATerminal()
+    {
+        Rig rig;
+        rig.answers = {say(QStringLiteral(" Hello world."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        rig.launch();
+        rig.press();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        rig.speak(0.5);
+        rig.controller->handleTranscriptionSegment(TranscriptionSegment(QStringLiteral("Hello"), QString(), 0, 1, false));
+        QCOMPARE(rig.field->text, QStringLiteral("Hello"));
+
+        auto terminal = std::make_shared<FakeAccessibilityElement>();
+        terminal->terminal = true;
+        terminal->text = QStringLiteral("$ ");
+        terminal->selection = TextRange{2, 0};
+        rig.accessibility->focused = terminal;
+        rig.accessibility->focusedByPid.insert(targetPid, terminal);
+        rig.keys->onStroke = [&](const FakeKeySynthesizer::Stroke& stroke) {
+            if (stroke.key == KeySynthesizer::keyV)
+                terminal->text = *terminal->text + rig.pasteboard->string();
+        };
+        rig.controller->handleTranscriptionSegment(
+            TranscriptionSegment(QStringLiteral("Hello world"), QString(), 0, 1, false));
+        rig.release();
         QVERIFY(rig.waitFor(TranscriptionState::idle));
 
-        QCOMPARE(rig.field->text.value_or(QString()), QStringLiteral("$ Hello world."));
-        QVERIFY(output.finish().contains(QStringLiteral("[Dictation] Deleting 5 characters of streaming text")));
+        QCOMPARE(rig.field->text, QStringLiteral("Hello"));
+        QCOMPARE(terminal->text, QStringLiteral("$ Hello world."));
+        QCOMPARE(terminal->writes, QStringList{});
+        QCOMPARE(rig.keys->strokes.size(), 1);
     }
 };
 

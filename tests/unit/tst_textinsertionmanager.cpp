@@ -71,12 +71,26 @@ void makeTerminal(Fixture& f, const QString& screen, int landAfterMs)
         if (stroke != terminalPaste || landAfterMs < 0)
             return;
         const QString pasted = f.pasteboard->string();
-        QTimer::singleShot(landAfterMs, [&f, pasted] {
+        // Dropped with the fixture: a test may end before a slow terminal echoes.
+        QTimer::singleShot(landAfterMs, f.manager.get(), [&f, pasted] {
             f.element->text = *f.element->text + pasted;
             f.element->selection = TextRange{f.element->text->size(), 0};
         });
     };
 }
+
+// A terminal whose program keeps printing: its screen has grown at every look.
+class PrintingTerminal : public FakeAccessibilityElement {
+public:
+    std::optional<QString> value() const override
+    {
+        ++m_looks;
+        return text ? std::optional<QString>(*text + QString(m_looks, QLatin1Char('.'))) : std::nullopt;
+    }
+
+private:
+    mutable int m_looks = 0;
+};
 
 const PasteboardContents userText{{"text/plain", "the user's words"}, {"text/html", "<b>the user's words</b>"}};
 const PasteboardContents userImage{{"image/png", QByteArray("\x89PNG\r\n\x1a\n-image-bytes", 20)}};
@@ -692,53 +706,88 @@ private slots:
         QCOMPARE(f.pasteboard->writes(), pastes ? 1 : 0);
     }
 
-    // A terminal paste counts once it is seen: on the terminal's screen where it can be read,
-    // else by the terminal fetching the clipboard. The streamed text erased at the end of a
-    // dictation must never include a paste that did not land.
-    void aTerminalPasteCountsOnceItLands_data()
+    // A terminal is pasted into once, and never written to: a write that it refuses looks as if
+    // it landed when its screen changes meanwhile (program output, a prompt that redraws, the echo
+    // of earlier keys). Like any paste, it counts as landed once its keys are posted: neither its
+    // screen nor the clipboard tells whether it took the paste (a clipboard manager fetches every
+    // new clipboard at once).
+    void aTerminalIsOnlyPastedIntoOnce_data()
     {
-        QTest::addColumn<bool>("readable");
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("erasedTo");
+        QTest::addColumn<bool>("onTheBus");
+        QTest::addColumn<bool>("busyScreen");
         QTest::addColumn<int>("landAfterMs");
-        QTest::addColumn<bool>("landed");
 
-        QTest::newRow("echoed at once") << true << "$ echo " << "" << 0 << true;
-        QTest::newRow("echoed a little later") << true << "$ echo " << "" << 150 << true;
-        QTest::newRow("ignored") << true << "$ echo " << "" << -1 << false;
-        // The keys that erase an earlier copy went ahead of the paste and are still on their way.
-        QTest::newRow("an earlier copy being erased") << true << "$ echo hi" << "$ echo " << 100 << true;
-        QTest::newRow("an earlier copy erased, then ignored") << true << "$ echo hi" << "$ echo " << -1 << false;
-        QTest::newRow("unreadable, clipboard fetched") << false << "" << "" << 100 << true;
-        QTest::newRow("unreadable, clipboard never fetched") << false << "" << "" << -1 << false;
+        QTest::newRow("on the bus") << true << false << 0;
+        QTest::newRow("on the bus, a program prints meanwhile") << true << true << 0;
+        QTest::newRow("on the bus, slow to echo") << true << false << 1500;
+        QTest::newRow("on the bus, ignores the paste") << true << false << -1;
+        QTest::newRow("off the bus, a clipboard manager fetches at once") << false << false << 1500;
     }
 
-    void aTerminalPasteCountsOnceItLands()
+    void aTerminalIsOnlyPastedIntoOnce()
     {
-        QFETCH(bool, readable);
-        QFETCH(QString, screen);
-        QFETCH(QString, erasedTo);
+        QFETCH(bool, onTheBus);
+        QFETCH(bool, busyScreen);
         QFETCH(int, landAfterMs);
-        QFETCH(bool, landed);
         Fixture f;
         f.pasteboard->waitForReaders();
-        makeTerminal(f, screen, landAfterMs);
-        if (!erasedTo.isEmpty())
-            QTimer::singleShot(20, [&f, erasedTo] { f.element->text = erasedTo; });
-        if (!readable) {
+        if (busyScreen) {
+            // Its screen shows something new at each look.
+            auto busy = std::make_shared<PrintingTerminal>();
+            f.element = busy;
+            f.accessibility->focused = busy;
+        }
+        makeTerminal(f, QStringLiteral("$ echo "), landAfterMs);
+        if (!onTheBus) {
             f.focusNothing();
-            f.accessibility->windowClass = QStringList{"kitty", "kitty"};
-            f.keys->onStroke = [&f, landAfterMs](const Stroke& stroke) {
-                if (stroke == terminalPaste && landAfterMs >= 0)
-                    QTimer::singleShot(landAfterMs, [&f] { f.pasteboard->readByTarget(); });
+            f.accessibility->windowClass = QStringList{"xfce4-terminal", "Xfce4-terminal"};
+            const auto paste = f.keys->onStroke;
+            f.keys->onStroke = [&f, paste](const Stroke& stroke) {
+                f.pasteboard->readByTarget();
+                paste(stroke);
             };
         }
 
-        QCOMPARE(f.manager->insertText("hi"), landed);
+        QVERIFY(f.manager->isFocusInTerminal());
+        QVERIFY(f.manager->insertText("hi"));
 
+        QCOMPARE(f.element->writes, QStringList{});
         QCOMPARE(f.keys->strokes, QList<Stroke>{terminalPaste});
-        if (readable)
-            QCOMPARE(f.element->text, landed ? QStringLiteral("$ echo hi") : erasedTo.isEmpty() ? screen : erasedTo);
+        QCOMPARE(f.pasteboard->writes(), 1);
+    }
+
+    // Where the focus is a terminal, by the element's role or, where that cannot be read, by the
+    // window's class; terminals without paste keys count too.
+    void tellsWhetherTheFocusIsInATerminal_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QStringList>("windowClass");
+        QTest::addColumn<bool>("terminal");
+
+        const QStringList konsole{"konsole", "konsole"};
+        QTest::newRow("terminal element") << true << "terminal" << QStringList{} << true;
+        QTest::newRow("text field") << true << "field" << QStringList{} << false;
+        QTest::newRow("find bar in a terminal's window") << true << "field" << konsole << false;
+        QTest::newRow("no element, Konsole") << true << "none" << konsole << true;
+        QTest::newRow("not trusted, kitty") << false << "field" << QStringList{"kitty", "kitty"} << true;
+        QTest::newRow("no element, xterm") << true << "none" << QStringList{"xterm", "XTerm"} << true;
+        QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << false;
+    }
+
+    void tellsWhetherTheFocusIsInATerminal()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QString, element);
+        QFETCH(QStringList, windowClass);
+        QFETCH(bool, terminal);
+        Fixture f;
+        f.accessibility->trusted = trusted;
+        f.accessibility->windowClass = windowClass;
+        f.element->terminal = element == QLatin1String("terminal");
+        if (element == QLatin1String("none"))
+            f.focusNothing();
+        QCOMPARE(f.manager->isFocusInTerminal(), terminal);
     }
 };
 

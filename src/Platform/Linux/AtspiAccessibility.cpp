@@ -1,6 +1,7 @@
 #include "AtspiAccessibility.h"
 
 #include "AtspiElement.h"
+#include "FocusSearch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -22,9 +23,6 @@ const QString busPath = QStringLiteral("/org/a11y/bus");
 const QString statusInterface = QStringLiteral("org.a11y.Status");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr int busTimeoutMs = 1000;
-// Bounds the search of one application: enough for any real window, little time for a huge tree.
-constexpr int searchBudget = 4000;
-constexpr int searchDepth = 64;
 
 class Unref {
 public:
@@ -41,37 +39,51 @@ private:
     gpointer m_object;
 };
 
-bool hasState(AtspiAccessible* accessible, AtspiStateType state)
-{
-    AtspiStateSet* set = atspi_accessible_get_state_set(accessible);
-    if (!set)
-        return false;
-    Unref unref(set);
-    return atspi_state_set_contains(set, state);
-}
+// An AT-SPI object as the focus search sees it.
+class AtspiNode : public AccessibleNode {
+public:
+    // Takes over the reference.
+    explicit AtspiNode(AtspiAccessible* accessible) : m_accessible(accessible) {}
+    ~AtspiNode() override { g_object_unref(m_accessible); }
+    AtspiNode(const AtspiNode&) = delete;
+    AtspiNode& operator=(const AtspiNode&) = delete;
 
-// A focused, showing node under node (a new reference), or null.
-AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget)
-{
-    if (--budget < 0 || depth > searchDepth)
-        return nullptr;
-    if (hasState(node, ATSPI_STATE_FOCUSED))
-        return static_cast<AtspiAccessible*>(g_object_ref(node));
-    // Hidden parts hold no focus, and long lists and tables manage their own items.
-    if (depth > 0 && (!hasState(node, ATSPI_STATE_SHOWING)
-                      || hasState(node, ATSPI_STATE_MANAGES_DESCENDANTS)))
-        return nullptr;
-    const int count = atspi_accessible_get_child_count(node, nullptr);
-    for (int i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
-        if (!child)
-            continue;
-        Unref unref(child);
-        if (AtspiAccessible* found = findFocused(child, depth + 1, budget))
-            return found;
+    AtspiAccessible* accessible() const { return m_accessible; }
+
+    States states() const override
+    {
+        States states;
+        AtspiStateSet* set = atspi_accessible_get_state_set(m_accessible);
+        if (!set)
+            return states;
+        Unref unref(set);
+        states.focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+        states.editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+        states.showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
+        states.active = atspi_state_set_contains(set, ATSPI_STATE_ACTIVE);
+        states.managesDescendants = atspi_state_set_contains(set, ATSPI_STATE_MANAGES_DESCENDANTS);
+        return states;
     }
-    return nullptr;
-}
+
+    bool isMenu() const override
+    {
+        const AtspiRole role = atspi_accessible_get_role(m_accessible, nullptr);
+        return role == ATSPI_ROLE_MENU_BAR || role == ATSPI_ROLE_MENU;
+    }
+
+    int childCount() const override { return atspi_accessible_get_child_count(m_accessible, nullptr); }
+
+    std::unique_ptr<AccessibleNode> child(int index) const override
+    {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(m_accessible, index, nullptr);
+        if (!child)
+            return nullptr;
+        return std::make_unique<AtspiNode>(child);
+    }
+
+private:
+    AtspiAccessible* m_accessible;
+};
 
 int ignoreXError(Display*, XErrorEvent*)
 {
@@ -193,21 +205,25 @@ AccessibilityElementPtr AtspiAccessibility::focusedElement()
     if (frontmost) {
         if (AtspiAccessible* app = application(*frontmost)) {
             Unref unref(app);
-            return focusedIn(app, false);
+            return focusedIn(app, false, FocusSearch::Limits{});
         }
     }
-    // No window is known to be active: take the focused element of an active window anywhere.
+    // No window is known to be active: take the focused element of an active window anywhere,
+    // all applications together within the time of one search.
+    const QDeadlineTimer deadline = FocusSearch::Limits{}.deadline;
     AtspiAccessible* desktop = atspi_get_desktop(0);
     Unref unrefDesktop(desktop);
     const int count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !deadline.hasExpired(); ++i) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
         if (!app)
             continue;
         Unref unref(app);
         if (atspi_accessible_get_process_id(app, nullptr) == QCoreApplication::applicationPid())
             continue;
-        if (AccessibilityElementPtr element = focusedIn(app, true))
+        FocusSearch::Limits limits;
+        limits.deadline = deadline;
+        if (AccessibilityElementPtr element = focusedIn(app, true, limits))
             return element;
     }
     return nullptr;
@@ -255,7 +271,7 @@ AccessibilityElementPtr AtspiAccessibility::focusedElementOfApplication(qint64 p
     if (!app)
         return nullptr;
     Unref unref(app);
-    return focusedIn(app, false);
+    return focusedIn(app, false, FocusSearch::Limits{});
 }
 
 bool AtspiAccessibility::ensureConnected()
@@ -281,33 +297,18 @@ AtspiAccessible* AtspiAccessibility::application(qint64 pid) const
     return nullptr;
 }
 
-AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* application, bool activeWindowsOnly) const
+AccessibilityElementPtr AtspiAccessibility::focusedIn(AtspiAccessible* application, bool activeWindowsOnly,
+    const FocusSearch::Limits& limits) const
 {
     // States change with every keystroke in the application: drop what was cached of it before.
     // (Turning the cache off instead makes libatspi call out from inside its own event dispatch,
     // which deadlocks.)
     atspi_accessible_clear_cache(application);
-    int budget = searchBudget;
-    const int count = atspi_accessible_get_child_count(application, nullptr);
-    // Active windows first: an inactive one may still mark the field that had its focus.
-    for (bool active : {true, false}) {
-        if (!active && activeWindowsOnly)
-            break;
-        for (int i = 0; i < count; ++i) {
-            AtspiAccessible* window = atspi_accessible_get_child_at_index(application, i, nullptr);
-            if (!window)
-                continue;
-            Unref unref(window);
-            if (hasState(window, ATSPI_STATE_ACTIVE) != active)
-                continue;
-            if (AtspiAccessible* found = findFocused(window, 1, budget)) {
-                auto element = std::make_shared<AtspiElement>(found);
-                g_object_unref(found);
-                return element;
-            }
-        }
-    }
-    return nullptr;
+    const AtspiNode node(static_cast<AtspiAccessible*>(g_object_ref(application)));
+    const std::unique_ptr<AccessibleNode> found = FocusSearch::inApplication(node, activeWindowsOnly, limits);
+    if (!found)
+        return nullptr;
+    return std::make_shared<AtspiElement>(static_cast<const AtspiNode&>(*found).accessible());
 }
 
 QStringList AtspiAccessibility::frontmostWindowClass() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.h"
+#include "Platform/Linux/FocusSearch.h"
 
 typedef struct _AtspiAccessible AtspiAccessible;
 typedef struct _XDisplay Display;
@@ -33,7 +34,8 @@ private:
     bool ensureConnected();
     // The application on the bus with this process identifier (a new reference), or null.
     AtspiAccessible* application(qint64 pid) const;
-    AccessibilityElementPtr focusedIn(AtspiAccessible* application, bool activeWindowsOnly) const;
+    AccessibilityElementPtr focusedIn(AtspiAccessible* application, bool activeWindowsOnly,
+        const FocusSearch::Limits& limits) const;
 
     bool m_connected = false;
     Display* m_display = nullptr;

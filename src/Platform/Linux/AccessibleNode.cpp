@@ -1,0 +1,3 @@
+#include "AccessibleNode.h"
+
+AccessibleNode::~AccessibleNode() = default;
