@@ -6,10 +6,6 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,23 +14,10 @@ namespace {
 const QString notificationText = QStringLiteral(
     "The model Small could not be loaded. Its file may be damaged: please download it again in Settings.");
 
-
-// How many of the notification daemon's notifications, all closed first, are the app's word about
-// the damaged model.
+// How many of the notification daemon's notifications are the app's word about the damaged model.
 qsizetype modelNotifications()
 {
-    runToEnd("dunstctl", {"close-all"});
-    QByteArray json;
-    runToEnd("dunstctl", {"history"}, &json);
-    qsizetype count = 0;
-    const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
-    for (const QJsonValue& entry : data) {
-        const QJsonObject fields = entry.toObject();
-        const auto text = [&](const char* key) { return fields.value(key).toObject().value("data").toString(); };
-        if (text("appname") == "Parlova" && text("summary") == "Parlova" && text("body") == notificationText)
-            ++count;
-    }
-    return count;
+    return notificationHistory().count(QStringList{"Parlova", "Parlova", notificationText});
 }
 
 } // namespace

@@ -10,9 +10,6 @@
 #include "TestSupport.h"
 #include "TextTarget.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,24 +26,6 @@ const QString refusalText =
 enum class Mode { holdToTalk, toggle };
 // What the user left on the clipboard before a dictation that goes through it.
 enum class Clipboard { none, text, image };
-
-
-
-// The notification daemon's closed notifications, each as app name, summary and body.
-QList<QStringList> notificationHistory()
-{
-    runToEnd("dunstctl", {"close-all"});
-    QByteArray json;
-    runToEnd("dunstctl", {"history"}, &json);
-    QList<QStringList> entries;
-    const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
-    for (const QJsonValue& entry : data) {
-        const QJsonObject fields = entry.toObject();
-        const auto text = [&](const char* key) { return fields.value(key).toObject().value("data").toString(); };
-        entries.append({text("appname"), text("summary"), text("body")});
-    }
-    return entries;
-}
 
 } // namespace
 

@@ -10,10 +10,6 @@
 #include "TestSupport.h"
 #include "TextTarget.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,41 +20,6 @@ namespace {
 using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
-
-// The texts of the app's stored history, newest first.
-QStringList storedHistory(const QString& settingsFile)
-{
-    QFile file(settingsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject entry =
-        QJsonDocument::fromJson(file.readAll()).object().value("parlova.transcriptionHistory").toObject();
-    const QByteArray json = QByteArray::fromBase64(entry.value("data").toString().toLatin1());
-    QStringList texts;
-    for (const QJsonValue& item : QJsonDocument::fromJson(json).array())
-        texts << item.toObject().value("text").toString();
-    return texts;
-}
-
-QByteArray dunstctl(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("dunstctl"), arguments);
-    process.waitForFinished(5000);
-    return process.readAllStandardOutput();
-}
-
-// The bodies of the notifications the desktop's daemon has shown.
-QStringList notificationBodies()
-{
-    dunstctl({QStringLiteral("close-all")});
-    QStringList bodies;
-    const QJsonArray data =
-        QJsonDocument::fromJson(dunstctl({QStringLiteral("history")})).object().value("data").toArray().at(0).toArray();
-    for (const QJsonValue& entry : data)
-        bodies << entry.toObject().value("body").toObject().value("data").toString();
-    return bodies;
-}
 
 } // namespace
 
@@ -231,8 +192,8 @@ private slots:
         TextTarget target(Toolkit::gtk, {"--text", "mine", "--window-class", "xterm"});
         target.keepOffTheAccessibilityBus();
         QVERIFY2(target.start(), qPrintable(target.errors()));
-        notificationBodies();
-        const qsizetype kept = storedHistory(parlova->settingsFile()).size();
+        notificationHistory();
+        const qsizetype kept = parlova->storedHistory().size();
 
         const qsizetype from = parlova->lines().size();
         toggleDictation();
@@ -245,8 +206,8 @@ private slots:
         QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
         const QString told = QStringLiteral("The dictated text could not be typed into the focused application. "
                                             "You can copy it from the History tab in Settings.");
-        QTRY_VERIFY_WITH_TIMEOUT(notificationBodies().contains(told), 10000);
-        const QStringList history = storedHistory(parlova->settingsFile());
+        QTRY_VERIFY_WITH_TIMEOUT(notificationHistory().contains(QStringList{"Parlova", "Parlova", told}), 10000);
+        const QStringList history = parlova->storedHistory();
         QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
         QCOMPARE(history.value(0), phrase);
         QCOMPARE(target.history(), QStringList{"mine"});

@@ -9,10 +9,6 @@
 #include "TestSupport.h"
 #include "TextTarget.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,7 +21,6 @@ namespace {
 using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
-
 
 // Keeps every core of the machine busy while it lives (or until stop), each busy loop ending by
 // itself within a minute should the test be killed. The loops yield somewhat to everything else
@@ -60,20 +55,6 @@ private:
     QList<QProcess*> m_loops;
 };
 
-// The texts of the app's stored history, newest first.
-QStringList storedHistory(const QString& settingsFile)
-{
-    QFile file(settingsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject entry =
-        QJsonDocument::fromJson(file.readAll()).object().value("parlova.transcriptionHistory").toObject();
-    const QByteArray json = QByteArray::fromBase64(entry.value("data").toString().toLatin1());
-    QStringList texts;
-    for (const QJsonValue& item : QJsonDocument::fromJson(json).array())
-        texts << item.toObject().value("text").toString();
-    return texts;
-}
 } // namespace
 
 class TestDictationTargets : public QObject {
@@ -189,7 +170,7 @@ private slots:
         BusyCores load;
         if (busy)
             load.start();
-        const qsizetype kept = storedHistory(parlova->settingsFile()).size();
+        const qsizetype kept = parlova->storedHistory().size();
         const qsizetype from = parlova->lines().size();
         speak(parlova, from, realtime, [&] {
             // Whatever was confirmed while the user spoke stayed out of the terminal.
@@ -207,7 +188,7 @@ private slots:
         QTest::qWait(busy ? 500 : 200);
         QCOMPARE(terminal.text(), typed + " Hello world.");
         load.stop();
-        const QStringList history = storedHistory(parlova->settingsFile());
+        const QStringList history = parlova->storedHistory();
         QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
         QCOMPARE(history.value(0), QStringLiteral("Hello world."));
 

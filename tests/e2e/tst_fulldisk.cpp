@@ -25,28 +25,17 @@ const QString notificationText = QStringLiteral(
     "Your settings and history could not be saved: No space left on device. Parlova keeps them while it runs "
     "and saves them with the next change it can write.");
 
-// How many of the notification daemon's notifications, all closed first, are the app's word about
-// the settings it could not save.
-qsizetype saveNotifications()
-{
-    runToEnd("dunstctl", {"close-all"});
-    QByteArray json;
-    runToEnd("dunstctl", {"history"}, &json);
-    qsizetype count = 0;
-    const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
-    for (const QJsonValue& entry : data) {
-        const QJsonObject fields = entry.toObject();
-        const auto text = [&](const char* key) { return fields.value(key).toObject().value("data").toString(); };
-        if (text("appname") == "Parlova" && text("summary") == "Parlova" && text("body") == notificationText)
-            ++count;
-    }
-    return count;
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How many of the notification daemon's notifications are the app's word about the settings it
+// could not save.
+qsizetype saveNotifications()
+{
+    return notificationHistory().count(QStringList{"Parlova", "Parlova", notificationText});
 }
 
 } // namespace

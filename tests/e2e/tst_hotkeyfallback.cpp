@@ -4,7 +4,6 @@
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -13,27 +12,6 @@ namespace {
 
 const quint32 storedKeyCode = 2;        // D
 const quint32 storedModifiers = 4608;   // control and shift
-
-// The notification daemon's closed notifications, each as app name, summary and body.
-QList<QStringList> notificationHistory()
-{
-    run(QStringLiteral("dunstctl"), {QStringLiteral("close-all")});
-    const QJsonArray data = QJsonDocument::fromJson(run(QStringLiteral("dunstctl"), {QStringLiteral("history")}).toUtf8())
-                                .object()
-                                .value(QStringLiteral("data"))
-                                .toArray()
-                                .at(0)
-                                .toArray();
-    QList<QStringList> entries;
-    for (const QJsonValue& entry : data) {
-        const QJsonObject fields = entry.toObject();
-        const auto text = [&](const char* key) {
-            return fields.value(QLatin1String(key)).toObject().value(QStringLiteral("data")).toString();
-        };
-        entries.append({text("appname"), text("summary"), text("body")});
-    }
-    return entries;
-}
 
 } // namespace
 

@@ -64,6 +64,20 @@ QString AppProcess::settingsFile() const
     return m_home.filePath(QStringLiteral(".config/Parlova/settings.json"));
 }
 
+QStringList AppProcess::storedHistory() const
+{
+    QFile file(settingsFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject entry =
+        QJsonDocument::fromJson(file.readAll()).object().value("parlova.transcriptionHistory").toObject();
+    const QByteArray json = QByteArray::fromBase64(entry.value("data").toString().toLatin1());
+    QStringList texts;
+    for (const QJsonValue& item : QJsonDocument::fromJson(json).array())
+        texts << item.toObject().value("text").toString();
+    return texts;
+}
+
 bool AppProcess::start(const QString& program)
 {
     QFile settings(settingsFile());

@@ -44,6 +44,8 @@ public:
     QStringList linesStartingWith(const QString& prefix, qsizetype from = 0);
     // The settings file the app reads and writes.
     QString settingsFile() const;
+    // The texts of the history stored in that file, newest first.
+    QStringList storedHistory() const;
     QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
 
 private:

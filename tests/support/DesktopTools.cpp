@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -25,6 +28,21 @@ bool runToEnd(const QString& program, const QStringList& arguments, QByteArray* 
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QList<QStringList> notificationHistory()
+{
+    runToEnd(QStringLiteral("dunstctl"), {QStringLiteral("close-all")});
+    QByteArray json;
+    runToEnd(QStringLiteral("dunstctl"), {QStringLiteral("history")}, &json);
+    QList<QStringList> entries;
+    const QJsonArray data = QJsonDocument::fromJson(json).object().value("data").toArray().at(0).toArray();
+    for (const QJsonValue& entry : data) {
+        const QJsonObject fields = entry.toObject();
+        const auto text = [&](const char* key) { return fields.value(key).toObject().value("data").toString(); };
+        entries.append({text("appname"), text("summary"), text("body")});
+    }
+    return entries;
 }
 
 QStringList visibleWindows(qint64 pid, const QString& name)

@@ -16,6 +16,9 @@ QString run(const QString& program, const QStringList& arguments);
 // on serving the desktop meanwhile (a clipboard it owns, say); true when it exited with 0. Its
 // standard output goes to output, if given.
 bool runToEnd(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+// The notification daemon's notifications, each as app name, summary and body; all are closed
+// first, so that the daemon lists every one of them.
+QList<QStringList> notificationHistory();
 // The ids of a process's visible windows with exactly this name.
 QStringList visibleWindows(qint64 pid, const QString& name);
 std::optional<QRect> windowGeometry(const QString& window);
