@@ -131,6 +131,14 @@ private slots:
         QTest::newRow("a plain text field")
             << node("application", "", {node("frame", "SA", {node("filler", "S", {node("entry", "FSE")})})})
             << false << "entry";
+        // Qt's multi-line text edits give their viewport the focused state as well.
+        QTest::newRow("a text edit whose focused viewport takes no text")
+            << node("application", "", {node("filler", "SA", {node("menu bar", "S", many(2, "S")),
+                   node("text", "FSE", {node("filler", "FS"), node("filler", "")})})})
+            << false << "text";
+        QTest::newRow("a focused list inside a focused panel")
+            << node("application", "", {node("frame", "SA", {node("panel", "FS", {node("list", "FS")})})})
+            << false << "list";
         QTest::newRow("a focused container with nothing focused inside")
             << node("application", "", {node("frame", "SA", {node("panel", "FS", {node("button", "S")})})})
             << false << "panel";

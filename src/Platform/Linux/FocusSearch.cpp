@@ -64,13 +64,20 @@ public:
         return std::nullopt;
     }
 
-    // From a focused node down to the deepest focused one below it.
+    // From a focused node down to the deepest focused one below it. A focused part of an editable
+    // element that takes no text itself (the viewport of a Qt text edit) does not hide the element:
+    // the deepest editable one on the way down wins over such a part.
     std::unique_ptr<AccessibleNode> deepest(Found focused)
     {
         std::unique_ptr<AccessibleNode> editable;
+        const auto bottom = [&]() -> std::unique_ptr<AccessibleNode> {
+            if (!focused.states.editable && editable)
+                return std::move(editable);
+            return std::move(focused.node);
+        };
         for (int depth = 0; depth < depthGuard; ++depth) {
             if (focused.states.managesDescendants && !focused.states.editable)
-                return std::move(focused.node);
+                return bottom();
             std::optional<Found> below = firstFocusedBelow(*focused.node);
             if (m_gaveUp) {
                 if (focused.states.editable)
@@ -78,12 +85,12 @@ public:
                 return editable;
             }
             if (!below)
-                return std::move(focused.node);
+                return bottom();
             if (focused.states.editable)
                 editable = std::move(focused.node);
             focused = std::move(*below);
         }
-        return std::move(focused.node);
+        return bottom();
     }
 
 private:
