@@ -362,12 +362,12 @@ QVariantList AppState::transcriptionHistoryVariant() const
     return entries;
 }
 
-void AppState::addToHistory(const QString& text)
+bool AppState::addToHistory(const QString& text)
 {
     // trimmed() drops exactly the Unicode separators (category Z), tab, U+000A to U+000D and U+0085.
     const QString trimmed = text.trimmed();
     if (characterCount(trimmed) < 2)
-        return;
+        return false;
 
     m_transcriptionHistory.prepend(TranscriptionHistoryItem(trimmed));
     emit transcriptionHistoryChanged();
@@ -377,6 +377,7 @@ void AppState::addToHistory(const QString& text)
     }
     setLastTranscript(trimmed);
     saveHistory();
+    return true;
 }
 
 void AppState::clearHistory()

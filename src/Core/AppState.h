@@ -179,8 +179,8 @@ public:
     void setTranscriptionHistory(const QList<TranscriptionHistoryItem>& items);
     QVariantList transcriptionHistoryVariant() const;
     // Keeps the trimmed text when it has at least 2 characters: newest first, at most 50 entries,
-    // sets lastTranscript and saves the history.
-    Q_INVOKABLE void addToHistory(const QString& text);
+    // sets lastTranscript and saves the history. Returns whether the text was kept.
+    Q_INVOKABLE bool addToHistory(const QString& text);
     // Empties the history and saves the empty list.
     Q_INVOKABLE void clearHistory();
 

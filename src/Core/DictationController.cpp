@@ -469,14 +469,9 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
         const bool landed = m_textInsertionManager->insertText(finalText);
         m_appState.setLastTranscript(finalText);
         // Every final text is kept, so that one that went nowhere can still be copied.
-        const QList<TranscriptionHistoryItem> historyBefore = m_appState.transcriptionHistory();
-        m_appState.addToHistory(finalText);
-        if (!landed) {
-            const QList<TranscriptionHistoryItem> history = m_appState.transcriptionHistory();
-            const bool kept =
-                !history.isEmpty() && (historyBefore.isEmpty() || history.first().id() != historyBefore.first().id());
+        const bool kept = m_appState.addToHistory(finalText);
+        if (!landed)
             showNotTypedNotification(kept);
-        }
         logLine(QStringLiteral("[Dictation] Final transcription: '%1'").arg(finalText));
     }
 

@@ -486,10 +486,9 @@ void WhisperManager::cancelDownload(const QString& modelId)
 
 // Loading
 
-template <typename T>
-void WhisperManager::whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> handler)
+void WhisperManager::whenFinished(QFuture<void> future, std::function<void(QFuture<void>)> handler)
 {
-    future.then(QtFuture::Launch::Sync, [mailbox = m_mailbox, handler = std::move(handler)](QFuture<T> finished) mutable {
+    future.then(QtFuture::Launch::Sync, [mailbox = m_mailbox, handler = std::move(handler)](QFuture<void> finished) mutable {
         const std::lock_guard lock(mailbox->mutex);
         if (!mailbox->service)
             return;
@@ -521,8 +520,8 @@ QFuture<void> WhisperManager::loadModel(const QString& modelId)
     // Ends cancelled when this service is gone before the engine has loaded.
     auto loaded = std::make_shared<QPromise<void>>();
     loaded->start();
-    whenFinished<void>(context->loadModel(*modelPath(modelId)), [this, loaded, context, modelId, displayName,
-                                                                  file](QFuture<void> loading) {
+    whenFinished(context->loadModel(*modelPath(modelId)),
+                 [this, loaded, context, modelId, displayName, file](QFuture<void> loading) {
         // A later load or unload took the engine's place: this result is dropped, and that call
         // has already queued this engine's unload.
         const bool current = m_whisperContext == context;
@@ -637,13 +636,13 @@ QFuture<void> WhisperManager::startStreaming(const QString& language, SegmentCal
     // Ends cancelled when this service is gone before the engine has started.
     auto started = std::make_shared<QPromise<void>>();
     started->start();
-    whenFinished<void>(m_whisperContext->setLanguage(language), [this, started, callback = std::move(callback)](QFuture<void>) {
+    whenFinished(m_whisperContext->setLanguage(language), [this, started, callback = std::move(callback)](QFuture<void>) {
         // The engine may have changed while the language was set.
         if (!m_whisperContext) {
             started->finish();
             return;
         }
-        whenFinished<void>(m_whisperContext->startStreaming(callback), [started](QFuture<void>) { started->finish(); });
+        whenFinished(m_whisperContext->startStreaming(callback), [started](QFuture<void>) { started->finish(); });
     });
     return started->future();
 }

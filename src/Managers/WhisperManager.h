@@ -161,8 +161,7 @@ private:
     };
     // Runs handler with the finished future on the main thread, unless this service is gone by then;
     // the engine may finish after it. What the handler holds is then released where the engine finished.
-    template <typename T>
-    void whenFinished(QFuture<T> future, std::function<void(QFuture<T>)> handler);
+    void whenFinished(QFuture<void> future, std::function<void(QFuture<void>)> handler);
 
     QVariantMap modelStatesMap() const;
     void setState(const QString& modelId, const ModelDownloadState& state);

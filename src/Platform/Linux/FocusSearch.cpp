@@ -128,8 +128,3 @@ std::unique_ptr<AccessibleNode> FocusSearch::inApplication(const AccessibleNode&
     }
     return nullptr;
 }
-
-std::unique_ptr<AccessibleNode> FocusSearch::inApplication(const AccessibleNode& application, bool activeWindowsOnly)
-{
-    return inApplication(application, activeWindowsOnly, Limits{});
-}

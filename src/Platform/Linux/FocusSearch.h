@@ -30,6 +30,4 @@ public:
     // mark the field that had its focus); with activeWindowsOnly, the active ones alone.
     static std::unique_ptr<AccessibleNode> inApplication(const AccessibleNode& application, bool activeWindowsOnly,
         Limits limits);
-    // With the standard limits.
-    static std::unique_ptr<AccessibleNode> inApplication(const AccessibleNode& application, bool activeWindowsOnly);
 };
