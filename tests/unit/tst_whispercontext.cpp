@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 using Answer = ScriptedRecognizer::Answer;
@@ -171,6 +172,24 @@ QStringList segmentsOf(const QList<HeardWord>& heard)
     return {QLatin1Char(' ') + first.join(QLatin1Char(' ')), QLatin1Char(' ') + second.join(QLatin1Char(' '))};
 }
 
+// Streams the speech, heard as given, one chunk per pass: the confirmed text after each pass.
+// None when a pass stalled.
+std::optional<QStringList> streamedTexts(const Speech& speech, const Hearing& hearing, int passes)
+{
+    QList<Answer> answers;
+    for (int pass = 1; pass <= passes; ++pass)
+        answers << Answer{segmentsOf(hear(speech, hearing, pass))};
+    QStringList texts;
+    Engine engine = loadedEngine();
+    engine.recognizer->script(answers);
+    engine.context->startStreaming([&](const TranscriptionSegment& segment) { texts << segment.text(); });
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))))
+            return std::nullopt;
+    }
+    return texts;
+}
+
 // A dictation of 20 to 100 words from a vocabulary of 40, in which about one word in twelve is
 // followed by a pause of 1 to 24 s. The word after a pause is neither of the last two before it:
 // said again after a pause about as long as the window, such a word reads exactly as the same
@@ -210,17 +229,10 @@ QString streamingFault(const QString& text, const Hearing& hearing)
 {
     const Speech speech(text);
     const int passes = int(std::ceil((speech.end(speech.words.size() - 1) + 10.5) / 1.5));
-    QList<Answer> answers;
-    for (int pass = 1; pass <= passes; ++pass)
-        answers << Answer{segmentsOf(hear(speech, hearing, pass))};
-    Engine engine = loadedEngine();
-    engine.recognizer->script(answers);
-    QStringList texts;
-    engine.context->startStreaming([&](const TranscriptionSegment& segment) { texts << segment.text(); });
-    for (int pass = 0; pass < passes; ++pass) {
-        if (!settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))))
-            return QStringLiteral("stalled at pass %1").arg(pass + 1);
-    }
+    const std::optional<QStringList> streamed = streamedTexts(speech, hearing, passes);
+    if (!streamed)
+        return QStringLiteral("a pass stalled");
+    const QStringList& texts = *streamed;
     if (texts.size() != passes)
         return QStringLiteral("%1 segments for %2 passes").arg(texts.size()).arg(passes);
 
@@ -834,15 +846,9 @@ private slots:
         hearing.unsettledFrom = 20;
         hearing.unsettledTo = 36;
         constexpr int passes = 40;
-        QList<Answer> answers;
-        for (int pass = 1; pass <= passes; ++pass)
-            answers << Answer{segmentsOf(hear(speech, hearing, pass))};
-        Engine engine = loadedEngine();
-        engine.recognizer->script(answers);
-        QStringList texts;
-        engine.context->startStreaming([&](const TranscriptionSegment& segment) { texts << segment.text(); });
-        for (int pass = 0; pass < passes; ++pass)
-            QVERIFY(settle(engine.context->addAudioSamples(samples(WhisperContext::chunkSize))));
+        const std::optional<QStringList> streamed = streamedTexts(speech, hearing, passes);
+        QVERIFY(streamed);
+        const QStringList& texts = *streamed;
         QCOMPARE(texts.size(), passes);
         for (int pass = 1; pass < passes; ++pass)
             QVERIFY2(texts[pass].startsWith(texts[pass - 1]), qPrintable(texts[pass]));
