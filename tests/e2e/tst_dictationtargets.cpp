@@ -173,8 +173,12 @@ private slots:
         const qsizetype kept = parlova->storedHistory().size();
         const qsizetype from = parlova->lines().size();
         speak(parlova, from, realtime, [&] {
-            // Whatever was confirmed while the user spoke stayed out of the terminal.
-            QTest::qWait(realtime ? 1500 : 0);
+            // Words are confirmed while the user still holds the hotkey, and they stay out of the
+            // terminal.
+            if (realtime) {
+                QVERIFY(parlova->waitForLine("[WhisperContext] Streaming: confirmed='Hello world.", from, 30000) >= 0);
+                QTest::qWait(1500);
+            }
             QCOMPARE(terminal.text(), typed);
         });
         if (QTest::currentTestFailed())
