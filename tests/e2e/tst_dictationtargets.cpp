@@ -44,8 +44,14 @@ public:
 
     void stop()
     {
-        for (QProcess* loop : std::exchange(m_loops, {})) {
-            loop->kill();
+        // timeout passes a termination on to its loop; killed itself, it would leave the loop
+        // running after the test.
+        const QList<QProcess*> loops = std::exchange(m_loops, {});
+        for (QProcess* loop : loops)
+            loop->terminate();
+        for (QProcess* loop : loops) {
+            if (!loop->waitForFinished(2000))
+                loop->kill();
             loop->waitForFinished(2000);
             delete loop;
         }
