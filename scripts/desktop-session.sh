@@ -87,8 +87,10 @@ EOF
     rec pulseaudio $!
     wait_for 10 pactl info || { echo "pulseaudio failed"; cat "$LOG/pulse.log"; exit 1; }
 
-    # --- 5. Notification daemon (dunst needs an X display; Xvfb is enough)
-    setsid dunst > "$LOG/dunst.log" 2>&1 &
+    # --- 5. Notification daemon (dunst needs an X display; Xvfb is enough). Tests count what its
+    # history holds, so it keeps every notification of the session, not its default newest 20.
+    printf '[global]\n    history_length = 100000\n' > "$RUN/dunstrc"
+    setsid dunst -config "$RUN/dunstrc" > "$LOG/dunst.log" 2>&1 &
     rec dunst $!
     wait_for 10 has_owner --session org.freedesktop.Notifications || { echo "dunst failed"; exit 1; }
 
