@@ -76,7 +76,7 @@ private slots:
 
         QVERIFY(app.isRunning());
         QCOMPARE(app.linesStartingWith("[WhisperContext] Couldn't load model at ").size(), 1);
-        QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n') + app.errors()));
+        QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
     }
 };
 

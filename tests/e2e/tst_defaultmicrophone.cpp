@@ -161,7 +161,7 @@ private slots:
                 qPrintable(app.lines().mid(from).join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(sourcesRecordedBy(app.pid()), QStringList(), 10000);
         }
-        QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n')));
+        QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
     }
 };
 

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(readFile(app.settingsFile()), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"filler", "settings.json"}));
         QCOMPARE(app.linesStartingWith("[UserDefaults]").size(), 1);
-        QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n') + app.errors()));
+        QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
         QCOMPARE(readFile(app.settingsFile()), before);
 
         // Space again: the next start reads every setting and writes what the first run could not.
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(saved().value("parlova.customDictionary").toObject().value("array").toArray().size(), 2);
         QVERIFY(app.linesStartingWith("[UserDefaults]", from).isEmpty());
         QCOMPARE(saveNotifications(), earlier + 1);
-        QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n') + app.errors()));
+        QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
     }
 };
 

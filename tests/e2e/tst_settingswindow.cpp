@@ -93,7 +93,7 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
     run("xdotool", {"key", "ctrl+shift+k"});
     QVERIFY(app.waitForLine("[Dictation] Stopped recording", before) >= 0);
 
-    QVERIFY2(app.terminate(), qPrintable("SIGTERM did not end the app cleanly:\n" + app.lines().join('\n') + '\n' + app.errors()));
+    QVERIFY2(app.terminate(), qPrintable("SIGTERM did not end the app cleanly: " + app.ending() + "\n" + app.lines().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsWindow)

@@ -73,7 +73,7 @@ void TestSingleInstance::aSecondStartHandsOverToTheRunningApp()
     // As written for it, long before the app could have read it.
     const QByteArray secondSettings = contents(second.settingsFile());
     QVERIFY(!secondSettings.isEmpty());
-    QVERIFY2(second.waitForCleanExit(10000), qPrintable(second.lines().join('\n') + second.errors()));
+    QVERIFY2(second.waitForCleanExit(10000), qPrintable(second.ending() + "\n" + second.lines().join('\n')));
     // It exited before it set anything up: no log line, and its store was not even rewritten.
     QCOMPARE(second.lines(), QStringList());
     QCOMPARE(contents(second.settingsFile()), secondSettings);
@@ -115,7 +115,7 @@ void TestSingleInstance::aKilledAppDoesNotBlockTheNextStart()
     QVERIFY2(next.waitForLine(registeredLine) >= 0, qPrintable(next.lines().join('\n') + next.errors()));
     QVERIFY2(waitForWindow(next.pid(), "Parlova", isTrayIcon), "no tray icon after the killed one");
     QVERIFY(next.isRunning());
-    QVERIFY2(next.terminate(), qPrintable(next.lines().join('\n')));
+    QVERIFY2(next.terminate(), qPrintable(next.ending() + "\n" + next.lines().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -114,7 +114,7 @@ void TestTermination::quittingWhileATranscriptionRunsEndsCleanly()
     run("xdotool", {"key", "alt+space"});
     QVERIFY2(app.waitForLine("[WhisperContext] Transcribing ") >= 0, qPrintable(app.lines().join('\n')));
 
-    QVERIFY2(app.terminate(), qPrintable(app.lines().join('\n')));
+    QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestTermination)

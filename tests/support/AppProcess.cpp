@@ -123,6 +123,18 @@ bool AppProcess::waitForCleanExit(int timeoutMs)
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+QString AppProcess::ending()
+{
+    QString how;
+    if (isRunning())
+        how = QStringLiteral("still running");
+    else if (m_process.exitStatus() == QProcess::CrashExit)
+        how = QStringLiteral("crashed");
+    else
+        how = QStringLiteral("exited with code %1").arg(m_process.exitCode());
+    return how + QStringLiteral("; standard error: ") + errors();
+}
+
 QStringList AppProcess::lines()
 {
     readLines();

@@ -32,6 +32,9 @@ public:
     // Waits for the app to end by itself; true when it exited cleanly with code 0.
     bool waitForCleanExit(int timeoutMs = 10000);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // How the app ended, for a failure message: still running, its exit code, or that it crashed,
+    // followed by what it wrote to standard error.
+    QString ending();
     qint64 pid() const { return m_process.processId(); }
 
     // The log lines so far and, for each, when it arrived on QDeadlineTimer's clock (nanoseconds).
