@@ -16,11 +16,14 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(ParlovaPlugin)
 
-int main(int argc, char* argv[])
+namespace {
+
+int run(int argc, char* argv[])
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform.startsWith("xcb")) {
@@ -86,4 +89,16 @@ int main(int argc, char* argv[])
     Recognizer::abandonAll();
     SerialExecutor::waitForAllWorkers(std::chrono::seconds(5));
     return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int status = run(argc, argv);
+    // Everything of the app has ended and its files are written. The process ends here, without
+    // the libraries' own teardown: there Qt Multimedia disconnects from the sound server while the
+    // connection's thread still runs, and the process aborts now and then on its way out.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

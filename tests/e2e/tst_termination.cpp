@@ -33,6 +33,7 @@ private slots:
     void everyWayOutTearsDownOnce_data();
     void everyWayOutTearsDownOnce();
     void quittingWhileATranscriptionRunsEndsCleanly();
+    void theSoundServerConnectionsEndBeforeTheProcessExits();
 };
 
 void TestTermination::everyWayOutTearsDownOnce_data()
@@ -115,6 +116,35 @@ void TestTermination::quittingWhileATranscriptionRunsEndsCleanly()
     QVERIFY2(app.waitForLine("[WhisperContext] Transcribing ") >= 0, qPrintable(app.lines().join('\n')));
 
     QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
+}
+
+// The audio libraries' connections to the sound server run threads of their own; a library that
+// disconnects one in its teardown at exit, under that thread, aborts the process now and then.
+// The probe notes any connection still disconnected after main() returned.
+void TestTermination::theSoundServerConnectionsEndBeforeTheProcessExits()
+{
+    QTemporaryDir probeDir;
+    const QString probeLog = probeDir.filePath(QStringLiteral("exit-probe.log"));
+    AppProcess app;
+    app.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(PARLOVA_EXIT_PROBE));
+    app.setEnvironment(QStringLiteral("PARLOVA_EXIT_PROBE_LOG"), probeLog);
+    app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
+    app.setSetting(QStringLiteral("parlova.recordingMode"), QStringLiteral("Toggle"));
+    app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
+    QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin"));
+    QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
+    QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
+
+    // A dictation first, so that the microphone and the feedback sounds have been used.
+    run("xdotool", {"key", "alt+space"});
+    QVERIFY(app.waitForLine("[Dictation] Started recording in batch mode") >= 0);
+    QTest::qWait(1000);
+    run("xdotool", {"key", "alt+space"});
+    QVERIFY2(app.waitForLine("[Dictation] Stopped recording") >= 0, qPrintable(app.lines().join('\n')));
+
+    QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
+    QFile log(probeLog);
+    QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
 }
 
 QTEST_GUILESS_MAIN(TestTermination)

@@ -53,6 +53,11 @@ void AppProcess::setSetting(const QString& key, const QVariant& value)
     m_settings.insert(key, tagged(value));
 }
 
+void AppProcess::setEnvironment(const QString& name, const QString& value)
+{
+    m_environment.insert(name, value);
+}
+
 bool AppProcess::addModel(const QString& source, const QString& fileName)
 {
     const QString models = m_home.filePath(QStringLiteral(".local/share/Parlova/Models"));
@@ -97,7 +102,7 @@ bool AppProcess::startAgain(const QString& program)
 
 bool AppProcess::launch(const QString& program)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = m_environment;
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));

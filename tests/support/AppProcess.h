@@ -20,6 +20,8 @@ public:
 
     // Before start(): a stored setting (a bool, an integer, a string or a string list) under its store key.
     void setSetting(const QString& key, const QVariant& value);
+    // Before start(): a variable of the app's environment, besides the desktop's.
+    void setEnvironment(const QString& name, const QString& value);
     // Before start(): copies a model file into the models folder under the given file name.
     bool addModel(const QString& source, const QString& fileName);
 
@@ -57,6 +59,7 @@ private:
 
     QTemporaryDir m_home;
     QJsonObject m_settings;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     QProcess m_process;
     QByteArray m_pending;
     QStringList m_lines;
