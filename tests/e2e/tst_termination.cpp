@@ -23,6 +23,20 @@ namespace {
 const QString registeredLine = QStringLiteral("[HotkeyManager] Registered hotkey: Alt+Space");
 const QString unloadLine = QStringLiteral("[WhisperManager] unloadModel called. Context exists: false");
 
+// Starts the app past onboarding, in toggle mode and with the model in place of the default
+// preset's, and presses the hotkey once the model is loaded: true once the app records.
+bool startRecording(AppProcess& app, const QString& model)
+{
+    app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
+    app.setSetting(QStringLiteral("parlova.recordingMode"), QStringLiteral("Toggle"));
+    app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
+    if (!app.addModel(testModelsDir() + '/' + model, "ggml-small.bin") || !app.start(QStringLiteral(PARLOVA_APP_BINARY))
+        || app.waitForLine("[WhisperContext] Model loaded: ") < 0)
+        return false;
+    run("xdotool", {"key", "alt+space"});
+    return app.waitForLine("[Dictation] Started recording in batch mode") >= 0;
+}
+
 } // namespace
 
 class TestTermination : public QObject {
@@ -100,16 +114,8 @@ void TestTermination::everyWayOutTearsDownOnce()
 void TestTermination::quittingWhileATranscriptionRunsEndsCleanly()
 {
     AppProcess app;
-    app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
-    app.setSetting(QStringLiteral("parlova.recordingMode"), QStringLiteral("Toggle"));
-    app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
-    // As the default preset's model, a random one: it decodes to its token limit, for seconds.
-    QVERIFY(app.addModel(testModelsDir() + "/random-tiny.bin", "ggml-small.bin"));
-    QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
-    QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
-
-    run("xdotool", {"key", "alt+space"});
-    QVERIFY(app.waitForLine("[Dictation] Started recording in batch mode") >= 0);
+    // A random model: it decodes to its token limit, for seconds.
+    QVERIFY2(startRecording(app, "random-tiny.bin"), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
     // The virtual microphone's first samples take a moment to arrive.
     QTest::qWait(3000);
     run("xdotool", {"key", "alt+space"});
@@ -128,16 +134,8 @@ void TestTermination::theSoundServerConnectionsEndBeforeTheProcessExits()
     AppProcess app;
     app.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(PARLOVA_EXIT_PROBE));
     app.setEnvironment(QStringLiteral("PARLOVA_EXIT_PROBE_LOG"), probeLog);
-    app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
-    app.setSetting(QStringLiteral("parlova.recordingMode"), QStringLiteral("Toggle"));
-    app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
-    QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin"));
-    QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
-    QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
-
     // A dictation first, so that the microphone and the feedback sounds have been used.
-    run("xdotool", {"key", "alt+space"});
-    QVERIFY(app.waitForLine("[Dictation] Started recording in batch mode") >= 0);
+    QVERIFY2(startRecording(app, "hello-en.bin"), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
     QTest::qWait(1000);
     run("xdotool", {"key", "alt+space"});
     QVERIFY2(app.waitForLine("[Dictation] Stopped recording") >= 0, qPrintable(app.lines().join('\n')));
