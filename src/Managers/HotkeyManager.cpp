@@ -223,6 +223,21 @@ void HotkeyManager::cleanup()
     m_onHotkeyReleased = nullptr;
 }
 
+void HotkeyManager::armTypeAhead()
+{
+    m_backend->armTypeAhead();
+}
+
+void HotkeyManager::releaseTypeAhead()
+{
+    m_backend->releaseTypeAhead();
+}
+
+bool HotkeyManager::typeAheadLeaked() const
+{
+    return m_backend->typeAheadLeaked();
+}
+
 void HotkeyManager::handleHotkeyEvent()
 {
     if (m_isPaused)

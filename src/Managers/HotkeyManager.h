@@ -67,6 +67,12 @@ public:
     // (no release follows for it) and clears both callbacks.
     void cleanup();
 
+    // Type-ahead at the end of a dictation: keys typed from the release on wait until the
+    // dictated text is in (see GlobalHotkey::armTypeAhead).
+    void armTypeAhead();
+    void releaseTypeAhead();
+    bool typeAheadLeaked() const;
+
     // The backend, for the text-insertion side (see GlobalHotkey::releaseKeyboardGrab).
     GlobalHotkey& backend() const { return *m_backend; }
 

@@ -250,10 +250,14 @@ private slots:
         settle();
         QCOMPARE(target.bKeys, 1);  // taken by the hotkey's grab
 
+        // Keys posted before the event loop runs again reach the window; then it is held again.
         QVERIFY(m_manager->backend().releaseKeyboardGrab());
         xdotool({"key", "b"});
         QTRY_COMPARE(target.bKeys, 2);
         QCOMPARE(m_released, 0);
+        xdotool({"key", "b"});
+        settle();
+        QCOMPARE(target.bKeys, 2);
 
         xdotool({"keyup", "alt+space"});
         QTRY_COMPARE(m_released, 1);
@@ -266,8 +270,8 @@ private slots:
     }
 
     // From the press on the keyboard is held on the focused window. When that window goes away
-    // the server ends the grab and the keys' releases go elsewhere: the next press is still a press
-    // of its own, not taken for the held key's auto-repeat.
+    // the server ends the grab: the press goes on through the held key's auto-repeat until the key
+    // is up, and the next press is still a press of its own.
     void theHotkeyOutlivesTheWindowItHeldTheKeyboardOn()
     {
         auto target = std::make_unique<KeyTarget>();
@@ -280,8 +284,12 @@ private slots:
         xdotool({"keydown", "alt+space"});
         QTRY_COMPARE(m_pressed, 1);
         target.reset();
-        settle();
+        // Long enough for the key to repeat.
+        QTest::qWait(1500);
+        QCOMPARE(m_pressed, 1);
+        QCOMPARE(m_released, 0);
         xdotool({"keyup", "space"});
+        QTRY_COMPARE(m_released, 1);
         xdotool({"keyup", "alt"});
         settle();
 

@@ -20,8 +20,9 @@ const QHash<QString, QSet<int>> modifierGroups{
 };
 
 // The X server around a ChordGrab, as far as it matters here: a passive grab of the combination
-// takes its press, a held keyboard takes every key event, and all other key events go to the
-// focused window. The hotkey side carries the steps out as the X11 backend does.
+// takes its press, a held keyboard takes every key event, raw releases are seen whoever holds the
+// keyboard, and all other key events go to the focused window. The hotkey side carries the steps
+// out as the X11 backend does; keys typed ahead reach the window when they are replayed.
 class Server {
 public:
     explicit Server(const QString& chord)
@@ -36,45 +37,52 @@ public:
         m_grab.setChord(m_key, modifierKeys);
     }
 
-    // "+Name" / "-Name": a key goes down or up; "handBack": synthesized keys need the keyboard;
-    // "abandon": the hotkey's use ends; "lost": the server ends the held grab (its window went away).
+    // "+Name" / "-Name": a key goes down or up; "handBack": synthesized keys need the keyboard,
+    // "takeBack": they have been posted; "abandon": the hotkey's use ends; "lost": the server ends
+    // the held grab (its window went away); "arm": the type-ahead is armed; "end": it ends, and
+    // the window gets "end" (the dictated text) before any key replayed.
     void play(const QString& event)
     {
         if (event == "handBack")
             return run(m_grab.handBack());
+        if (event == "takeBack")
+            return run(m_grab.takeBack(m_down));
         if (event == "abandon")
             return run(m_grab.abandon());
+        if (event == "arm")
+            return run(m_grab.armTypeAhead(m_down));
+        if (event == "end") {
+            target << event;
+            return run(m_grab.endTypeAhead(m_down));
+        }
         if (event == "lost") {
             m_keyboardHeld = false;
-            m_grab.keyboardLost();
-            return;
+            return run(m_grab.keyboardLost(m_down));
         }
         const int key = keycodes.value(event.mid(1));
         QVERIFY2(key, qPrintable(event));
         if (event.startsWith('+')) {
-            const bool repeat = m_down.contains(key);
             m_down.insert(key);
             const bool combination = key == m_key
                 && std::all_of(m_groups.begin(), m_groups.end(), [&](const QSet<int>& g) { return m_down.intersects(g); });
-            if (combination && (m_grab.holdsKeyboard() || !m_grab.heldKey() || !m_watchingRaw)) {
-                // Through a passive or a held grab: ours. A repeat of the held key is folded away.
-                if (!(repeat && key == m_grab.heldKey()))
+            if (combination) {
+                // Through a passive or a held grab: ours. A press of the held key before its
+                // release is its auto-repeat, folded away.
+                if (key != m_grab.heldKey())
                     run(m_grab.combinationPressed());
             } else if (m_grab.holdsKeyboard()) {
-                run(m_grab.keysChanged(m_down));
+                run(m_grab.otherKeyPressed(key, m_down));
             } else {
                 target << event;
             }
         } else {
             m_down.remove(key);
-            if (m_grab.holdsKeyboard()) {
+            if (m_watchingRaw)
+                run(m_grab.rawKeyReleased(key));
+            if (m_grab.holdsKeyboard())
                 run(m_grab.keyReleased(key, m_down));
-            } else {
+            else
                 target << event;
-                // Seen through the raw events once the keyboard was handed back.
-                if (m_watchingRaw)
-                    run(m_grab.rawKeyReleased(key));
-            }
         }
     }
 
@@ -98,7 +106,6 @@ private:
                 m_keyboardHeld = false;
                 break;
             case Step::watchRawRelease:
-                QVERIFY(m_keyboardHeld);
                 m_watchingRaw = true;
                 break;
             case Step::reportPress:
@@ -107,6 +114,16 @@ private:
             case Step::reportRelease:
                 m_watchingRaw = false;
                 reports << "release";
+                break;
+            case Step::startTypeAhead:
+                QVERIFY(m_keyboardHeld || m_grab.isHandedBack());
+                reports << "typeAhead";
+                break;
+            case Step::replayTypedKeys:
+                // Posted keys would come back to a held keyboard.
+                QVERIFY(!m_keyboardHeld);
+                for (const ChordGrab::TypedKey& typed : m_grab.takeTypedKeys())
+                    target << QString(typed.pressed ? "+" : "-") + keycodes.key(typed.key);
                 break;
             }
         }
@@ -120,6 +137,21 @@ private:
     bool m_keyboardHeld = false;
     bool m_watchingRaw = false;
 };
+
+// Plays the events on the chord and checks what the hotkey reported and what the window got.
+void play(const QString& chord, const QString& events, const QString& reports, const QString& target)
+{
+    Server server(chord);
+    for (const QString& event : events.split(' ')) {
+        server.play(event);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(server.reports.join(' '), reports);
+    QCOMPARE(server.target.join(' '), target);
+    QVERIFY(!server.holdsKeyboard());
+}
+
 } // namespace
 
 // What the X11 hotkey does with the keyboard between a press of its combination and the moment
@@ -156,10 +188,18 @@ private slots:
                                               << "+Super_L";
         QTest::newRow("the key without its modifiers")
             << "Alt+Space" << "+Space -Space" << "" << "+Space -Space";
-        // Synthesized keys take the keyboard early: from then on the window gets the keys still
-        // down as they go up, and the release is seen all the same.
+        // Synthesized keys take the keyboard while they are posted: meanwhile the window gets the
+        // keys still down as they go up, and the release is seen all the same. Afterwards the
+        // keyboard is held again while the combination is down.
         QTest::newRow("handed back while held")
             << "Alt+Space" << "+Alt_L +Space handBack -Space -Alt_L" << "press release" << "+Alt_L -Space -Alt_L";
+        QTest::newRow("taken back once the keys are posted")
+            << "Alt+Space" << "+Alt_L +Space handBack takeBack -Space -Alt_L" << "press release" << "+Alt_L";
+        QTest::newRow("key up before the take-back")
+            << "Alt+Space" << "+Alt_L +Space handBack -Space takeBack -Alt_L" << "press release" << "+Alt_L -Space";
+        QTest::newRow("all up before the take-back")
+            << "Alt+Space" << "+Alt_L +Space handBack -Space -Alt_L takeBack" << "press release"
+            << "+Alt_L -Space -Alt_L";
         QTest::newRow("handed back after the key went up")
             << "Alt+Space" << "+Alt_L +Space -Space handBack -Alt_L" << "press release" << "+Alt_L -Alt_L";
         QTest::newRow("handed back when all is up")
@@ -167,10 +207,13 @@ private slots:
         QTest::newRow("pressed again after a hand-back")
             << "Alt+Space" << "+Alt_L +Space handBack -Space +Space -Space -Alt_L" << "press release press release"
             << "+Alt_L -Space";
-        // The next press ends a press whose release went elsewhere with the lost grab.
+        // A grab that went with its window is made again: the press goes on until its key is up,
+        // and the modifier's release still reaches no window.
         QTest::newRow("grab lost with its window")
             << "Alt+Space" << "+Alt_L +Space lost -Space -Alt_L +Alt_L +Space -Space -Alt_L"
-            << "press release press release" << "+Alt_L -Space -Alt_L +Alt_L";
+            << "press release press release" << "+Alt_L +Alt_L";
+        QTest::newRow("grab lost after the key went up")
+            << "Alt+Space" << "+Alt_L +Space -Space lost -Alt_L" << "press release" << "+Alt_L";
         QTest::newRow("abandoned while held")
             << "Alt+Space" << "+Alt_L +Space abandon -Space -Alt_L" << "press" << "+Alt_L -Space -Alt_L";
     }
@@ -181,16 +224,52 @@ private slots:
         QFETCH(QString, events);
         QFETCH(QString, reports);
         QFETCH(QString, target);
+        play(chord, events, reports, target);
+    }
 
-        Server server(chord);
-        for (const QString& event : events.split(' ')) {
-            server.play(event);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QCOMPARE(server.reports.join(' '), reports);
-        QCOMPARE(server.target.join(' '), target);
-        QVERIFY(!server.holdsKeyboard());
+    // Keys typed while the type-ahead holds the keyboard reach no window until it ends; then they
+    // follow the dictated text in their order, each pressed key released again. The keyboard is
+    // always given back.
+    void keysTypedAheadFollowTheDictatedText_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("reports");
+        QTest::addColumn<QString>("target");
+
+        QTest::newRow("typed right after the release")
+            << "+Alt_L +Space arm -Space -Alt_L +B -B +K -K end" << "press release typeAhead" << "+Alt_L end +B -B +K -K";
+        QTest::newRow("typed before the release was handled")
+            << "+Alt_L +Space -Space -Alt_L +B arm -B +K -K end" << "press release typeAhead" << "+Alt_L +B end +K -K";
+        QTest::newRow("alt let go of last")
+            << "+Alt_L +Space arm -Space -Alt_L +K -K end" << "press release typeAhead" << "+Alt_L end +K -K";
+        QTest::newRow("armed at a second press that stops")
+            << "+Alt_L +Space -Space -Alt_L +Alt_L +Space arm -Space -Alt_L +B -B end"
+            << "press release press release typeAhead" << "+Alt_L +Alt_L end +B -B";
+        QTest::newRow("armed with nothing held")
+            << "arm +B -B end" << "typeAhead" << "end +B -B";
+        QTest::newRow("shift kept with its key")
+            << "arm +Shift_L +B -B -Shift_L end" << "typeAhead" << "end +Shift_L +B -B -Shift_L";
+        QTest::newRow("a key still down at the end")
+            << "arm +B end -B" << "typeAhead" << "end +B -B -B";
+        QTest::newRow("synthesized keys meanwhile")
+            << "arm +B -B handBack takeBack +K -K end" << "typeAhead" << "end +B -B +K -K";
+        QTest::newRow("the hotkey again, no alt tap replayed")
+            << "arm +Alt_L +Space -Space -Alt_L end" << "typeAhead press release" << "end";
+        QTest::newRow("its window went away")
+            << "arm +B lost -B end" << "typeAhead" << "end +B -B";
+        QTest::newRow("abandoned") << "arm +B -B abandon" << "typeAhead" << "+B -B";
+        QTest::newRow("ended before it began")
+            << "+Alt_L +Space arm +B -B end -Space -Alt_L" << "press release" << "+Alt_L end";
+        QTest::newRow("ended while alt is down")
+            << "arm +Alt_L +B end takeBack -B -Alt_L" << "typeAhead" << "end +Alt_L +B -B -Alt_L";
+    }
+
+    void keysTypedAheadFollowTheDictatedText()
+    {
+        QFETCH(QString, events);
+        QFETCH(QString, reports);
+        QFETCH(QString, target);
+        play("Alt+Space", events, reports, target);
     }
 };
 

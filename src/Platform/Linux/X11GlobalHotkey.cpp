@@ -1,14 +1,18 @@
 #include "X11GlobalHotkey.h"
 
+#include "LocalSocketInstanceGuard.h"
 #include "X11KeyMap.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -58,6 +62,8 @@ X11GlobalHotkey::X11GlobalHotkey(QObject* parent)
     : GlobalHotkey(parent)
 {
     liveHotkeys.append(this);
+    m_typeAheadLimit.setSingleShot(true);
+    connect(&m_typeAheadLimit, &QTimer::timeout, this, &X11GlobalHotkey::typeAheadTimedOut);
 }
 
 X11GlobalHotkey::~X11GlobalHotkey()
@@ -99,6 +105,7 @@ bool X11GlobalHotkey::openDisplay()
     }
 
     findModifierMasks();
+    restoreNotedAutoRepeat();
 
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11GlobalHotkey::readEvents);
@@ -228,21 +235,103 @@ bool X11GlobalHotkey::releaseKeyboardGrab()
     return true;
 }
 
-void X11GlobalHotkey::releaseActiveKeyboardGrab()
+void X11GlobalHotkey::whileKeyboardFree(const std::function<void()>& post)
 {
+    QList<X11GlobalHotkey*> handedBack;
     for (X11GlobalHotkey* hotkey : std::as_const(liveHotkeys)) {
-        if (hotkey->m_chord.holdsKeyboard())
-            hotkey->releaseKeyboardGrab();
+        if (hotkey->m_chord.holdsKeyboard() && hotkey->releaseKeyboardGrab())
+            handedBack << hotkey;
     }
+    post();
+    for (X11GlobalHotkey* hotkey : std::as_const(handedBack))
+        hotkey->takeKeyboardBack();
 }
 
 void X11GlobalHotkey::abandonPress()
 {
     if (!m_display)
         return;
+    m_typeAheadLimit.stop();
+    m_typeAheadOverrun = false;
     run(m_chord.abandon());
     setAutoRepeat(m_repeatOffKeycode, true);
-    selectRawKeyReleases(false);
+    updateRawSelection();
+}
+
+void X11GlobalHotkey::armTypeAhead()
+{
+    if (!m_display)
+        return;
+    // The combination's keys may have gone up already, with their events still waiting here.
+    XSync(m_display, False);
+    readEvents();
+    m_typeAheadLeaked = false;
+    run(m_chord.armTypeAhead(chordKeysDown()));
+}
+
+void X11GlobalHotkey::releaseTypeAhead()
+{
+    if (!m_display)
+        return;
+    m_typeAheadLimit.stop();
+    // Keys typed right up to now are among the events waiting here.
+    XSync(m_display, False);
+    readEvents();
+    run(m_chord.endTypeAhead(chordKeysDown()));
+    m_typeAheadOverrun = false;
+    updateRawSelection();
+}
+
+void X11GlobalHotkey::typeAheadTimedOut()
+{
+    // Held no longer: what was typed goes to the window now, and so does all that follows.
+    m_typeAheadOverrun = true;
+    XSync(m_display, False);
+    readEvents();
+    run(m_chord.endTypeAhead(chordKeysDown()));
+    updateRawSelection();
+}
+
+void X11GlobalHotkey::replayTypedKeys()
+{
+    const QList<ChordGrab::TypedKey> keys = m_chord.takeTypedKeys();
+    if (keys.isEmpty())
+        return;
+    if (m_typeAheadOverrun)
+        m_typeAheadLeaked = true;
+    for (const ChordGrab::TypedKey& typed : keys)
+        XTestFakeKeyEvent(m_display, static_cast<unsigned int>(typed.key), typed.pressed ? True : False, CurrentTime);
+    XSync(m_display, False);
+    readEventsLater();
+}
+
+void X11GlobalHotkey::takeKeyboardBack()
+{
+    if (!m_display || !m_chord.isHandedBack())
+        return;
+    // A release of the hotkey while the keyboard was away is among the events waiting here.
+    XSync(m_display, False);
+    readEvents();
+    run(m_chord.takeBack(chordKeysDown()));
+    if (!m_chord.holdsKeyboard())
+        setAutoRepeat(m_repeatOffKeycode, true);
+}
+
+void X11GlobalHotkey::keyboardLost()
+{
+    m_watchingHeldOn = false;
+    run(m_chord.keyboardLost(chordKeysDown()));
+}
+
+void X11GlobalHotkey::watchHeldOnWindow(bool watch)
+{
+    if (watch == m_watchingHeldOn || m_heldOn == m_root)
+        return;
+    // The server ends a grab whose window is unmapped or destroyed without telling its holder;
+    // the window's own structure events tell.
+    ErrorTrap trap(m_display);
+    XSelectInput(m_display, m_heldOn, watch ? StructureNotifyMask : NoEventMask);
+    m_watchingHeldOn = trap.sync(m_display) == Success && watch;
 }
 
 void X11GlobalHotkey::restoreAutoRepeatAtExit()
@@ -251,10 +340,55 @@ void X11GlobalHotkey::restoreAutoRepeatAtExit()
         hotkey->setAutoRepeat(hotkey->m_repeatOffKeycode, true);
 }
 
+QString X11GlobalHotkey::autoRepeatNote() const
+{
+    const QString folder = LocalSocketInstanceGuard::standardFolder();
+    if (folder.isEmpty())
+        return {};
+    return folder + QStringLiteral("/parlova-")
+        + LocalSocketInstanceGuard::displayKey(QString::fromLocal8Bit(DisplayString(m_display)))
+        + QStringLiteral(".repeat-off");
+}
+
+void X11GlobalHotkey::restoreNotedAutoRepeat()
+{
+    // An earlier run that was killed while a key's auto-repeat was off left this note behind.
+    const QString path = autoRepeatNote();
+    QFile note(path);
+    if (path.isEmpty() || !note.open(QIODevice::ReadOnly))
+        return;
+    bool ok = false;
+    const int keycode = QString::fromLatin1(note.readAll()).trimmed().toInt(&ok);
+    note.close();
+    if (ok && keycode > 0 && keycode < 256)
+        switchAutoRepeat(keycode, true);
+    QFile::remove(path);
+}
+
 void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
 {
-    if (!m_display || !keycode || (on && keycode != m_repeatOffKeycode))
+    if (!m_display || !keycode || (on && keycode != m_repeatOffKeycode) || (!on && keycode == m_repeatOffKeycode))
         return;
+    const QString note = autoRepeatNote();
+    if (!on) {
+        setAutoRepeat(m_repeatOffKeycode, true);
+        // Noted before it is switched off, so that no way of ending leaves it off unnoted.
+        QFile file(note);
+        if (!note.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray::number(keycode));
+    }
+    switchAutoRepeat(keycode, on);
+    m_repeatOffKeycode = on ? 0 : keycode;
+    if (on && !note.isEmpty())
+        QFile::remove(note);
+    if (!on) {
+        static const bool atExit = std::atexit(restoreAutoRepeatAtExit) == 0;
+        Q_UNUSED(atExit);
+    }
+}
+
+void X11GlobalHotkey::switchAutoRepeat(int keycode, bool on)
+{
     // Every keyboard device repeats on its own (the one for synthesized input too), so the key's
     // repeat is switched on each of them, and on the core keyboard.
     QList<int> devices{XkbUseCoreKbd};
@@ -281,20 +415,19 @@ void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
         XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
     }
     trap.sync(m_display);
-    m_repeatOffKeycode = on ? 0 : keycode;
-    if (!on) {
-        static const bool atExit = std::atexit(restoreAutoRepeatAtExit) == 0;
-        Q_UNUSED(atExit);
-    }
 }
 
-void X11GlobalHotkey::selectRawKeyReleases(bool select)
+void X11GlobalHotkey::updateRawSelection()
 {
-    if (m_xinputOpcode < 0 || select == m_watchingRawRelease)
+    const bool releases = m_xinputOpcode >= 0 && m_chord.heldKey();
+    const bool presses = m_xinputOpcode >= 0 && m_typeAheadOverrun;
+    if (releases == m_watchingRawRelease && presses == m_watchingRawPress)
         return;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (select)
+    if (releases)
         XISetMask(bits, XI_RawKeyRelease);
+    if (presses)
+        XISetMask(bits, XI_RawKeyPress);
     XIEventMask mask;
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = sizeof(bits);
@@ -306,8 +439,10 @@ void X11GlobalHotkey::selectRawKeyReleases(bool select)
         error = trap.sync(m_display);
     }
     readEventsLater();
-    if (error == Success)
-        m_watchingRawRelease = select;
+    if (error == Success) {
+        m_watchingRawRelease = releases;
+        m_watchingRawPress = presses;
+    }
 }
 
 void X11GlobalHotkey::readEventsLater()
@@ -349,13 +484,20 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
         run(m_chord.keyReleased(keycode, chordKeysDown()));
         break;
     }
+    case UnmapNotify:
+        if (m_watchingHeldOn && event.xunmap.window == m_heldOn)
+            keyboardLost();
+        break;
+    case DestroyNotify:
+        if (m_watchingHeldOn && event.xdestroywindow.window == m_heldOn)
+            keyboardLost();
+        break;
     case GenericEvent:
         if (event.xcookie.extension == m_xinputOpcode && XGetEventData(m_display, &event.xcookie)) {
-            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
-            const int keycode = event.xcookie.evtype == XI_RawKeyRelease && m_watchingRawRelease ? raw->detail : 0;
+            const int type = event.xcookie.evtype;
+            const int keycode = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
             XFreeEventData(m_display, &event.xcookie);
-            if (keycode)
-                run(m_chord.rawKeyReleased(keycode));
+            handleRawEvent(type, keycode);
         }
         break;
     default:
@@ -363,29 +505,35 @@ void X11GlobalHotkey::handleEvent(XEvent& event)
     }
 }
 
+void X11GlobalHotkey::handleRawEvent(int type, int keycode)
+{
+    if (type == XI_RawKeyRelease && m_watchingRawRelease)
+        run(m_chord.rawKeyReleased(keycode));
+    else if (type == XI_RawKeyPress && m_watchingRawPress)
+        m_typeAheadLeaked = true;
+}
+
 void X11GlobalHotkey::handlePress(const XEvent& event)
 {
     const unsigned int modifiers = ShiftMask | ControlMask | m_altMask | m_superMask;
     const int keycode = int(event.xkey.keycode);
     if (!m_grabbedKeycode || keycode != m_grabbedKeycode || (event.xkey.state & modifiers) != m_grabbedState) {
-        // Any other key while the keyboard is held: nobody gets it.
+        // Any other key while the keyboard is held: nobody gets it, unless it is typed ahead.
         if (m_chord.holdsKeyboard())
-            run(m_chord.keysChanged(chordKeysDown()));
+            run(m_chord.otherKeyPressed(keycode, chordKeysDown()));
         return;
     }
     // A held keyboard reports on the window it is held on; a press reported on the root window
     // came through the passive grab, so the held one is gone (the server ends a grab whose window
-    // goes away) and the releases went elsewhere.
+    // goes away).
     const bool lost = m_chord.holdsKeyboard() && event.xkey.window != m_heldOn;
     if (lost)
-        m_chord.keyboardLost();
-    // Further presses of the held key that come through our grab are its auto-repeat. Anything
-    // else is a new press: the key went up without our seeing it (its auto-repeat is off once the
-    // keyboard is handed back, and a lost grab took its release elsewhere), or an earlier
-    // combination is still held.
-    const bool throughOurGrab =
-        !lost && (m_chord.holdsKeyboard() || !m_watchingRawRelease || event.xkey.serial < m_handedBackSerial);
-    if (keycode == m_chord.heldKey() && throughOurGrab)
+        keyboardLost();
+    // A press of the held key before its release was seen is its auto-repeat: the raw events
+    // tell every release, whoever holds the keyboard. Without them a lost grab may have taken the
+    // release elsewhere, and the press counts as a new one. A press of another combination than
+    // the held one is always new.
+    if (keycode == m_chord.heldKey() && (m_watchingRawRelease || !lost))
         return;
     m_chord.setChord(m_grabbedKeycode, m_modifierKeys);
     run(m_chord.combinationPressed());
@@ -416,15 +564,25 @@ void X11GlobalHotkey::run(const QList<ChordGrab::Step>& steps)
             break;
         case ChordGrab::Step::releaseKeyboard:
             releaseKeyboard();
+            // Handed to the keys synthesized right now: taken back once the event loop runs.
+            if (m_chord.isHandedBack())
+                QMetaObject::invokeMethod(this, &X11GlobalHotkey::takeKeyboardBack, Qt::QueuedConnection);
             break;
         case ChordGrab::Step::watchRawRelease:
-            selectRawKeyReleases(true);
+            updateRawSelection();
             break;
         case ChordGrab::Step::reportPress:
             emit pressed();
             break;
         case ChordGrab::Step::reportRelease:
             finishPress();
+            break;
+        case ChordGrab::Step::startTypeAhead:
+            m_typeAheadOverrun = false;
+            m_typeAheadLimit.start(typeAheadLimitMs);
+            break;
+        case ChordGrab::Step::replayTypedKeys:
+            replayTypedKeys();
             break;
         }
     }
@@ -449,16 +607,18 @@ void X11GlobalHotkey::holdKeyboard()
     if (m_heldOn == m_root)
         XGrabKeyboard(m_display, m_root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     trap.sync(m_display);
+    watchHeldOnWindow(true);
+    // The held key's repeats come here again, not to the window.
+    setAutoRepeat(m_repeatOffKeycode, true);
     readEventsLater();
 }
 
 void X11GlobalHotkey::releaseKeyboard()
 {
-    // Synchronously, so that keys synthesized next find the keyboard free. Events that carry an
-    // earlier request number were sent while we still held the keyboard.
-    m_handedBackSerial = NextRequest(m_display);
+    // Synchronously, so that keys synthesized next find the keyboard free.
+    watchHeldOnWindow(false);
     XUngrabKeyboard(m_display, CurrentTime);
-    if (m_chord.heldKey())
+    if (m_chord.heldKey() && m_chord.isHandedBack())
         setAutoRepeat(m_chord.heldKey(), false);
     XSync(m_display, False);
     readEventsLater();
@@ -467,6 +627,6 @@ void X11GlobalHotkey::releaseKeyboard()
 void X11GlobalHotkey::finishPress()
 {
     setAutoRepeat(m_repeatOffKeycode, true);
-    selectRawKeyReleases(false);
+    updateRawSelection();
     emit released();
 }

@@ -4,8 +4,10 @@
 #include "Platform/GlobalHotkey.h"
 
 #include <QSet>
+#include <QTimer>
 
 #include <array>
+#include <functional>
 
 class QSocketNotifier;
 struct _XDisplay;
@@ -16,6 +18,8 @@ union _XEvent;
 // the lock modifiers (Caps Lock, Num Lock) so that they do not disable the hotkey. From a press until
 // every key of the combination is up the whole keyboard is held (see ChordGrab), on the focused
 // window itself: the window gets its focus back at once, so that its toolkit keeps its field focused.
+// Should that window go away, the keyboard is held again on the next focus. The hotkey's release is
+// watched for through raw key events (XInput 2.1 or later), which come whoever holds the keyboard.
 class X11GlobalHotkey : public GlobalHotkey {
     Q_OBJECT
 public:
@@ -24,17 +28,23 @@ public:
 
     int registerHotkey(quint32 keyCode, quint32 modifiers) override;
     void unregisterHotkey() override;
-    // Ends the keyboard grab that a pressed hotkey holds and, while its key is still down, watches
-    // for the release through raw key events on the root window instead (XInput 2.1 or later).
-    // While the key stays held its auto-repeat is off, so that it does not type into the window
-    // that now receives the keys. Keys of the combination still down then reach that window when
-    // they go up.
+    // Hands the keyboard that a pressed hotkey holds to the focused window until the event loop
+    // next runs, so that the keys synthesized meanwhile reach that window; then it is held again
+    // while keys of the combination are still down. While the hotkey's key is down and the
+    // keyboard is handed back, that key's auto-repeat is off, so that it does not type into the
+    // window; a note of it in the runtime folder lets the next start switch it on again should
+    // this process end before it could.
     bool releaseKeyboardGrab() override;
     void abandonPress() override;
+    void armTypeAhead() override;
+    void releaseTypeAhead() override;
+    bool typeAheadLeaked() const override { return m_typeAheadLeaked; }
 
-    // Releases the keyboard grab of a hotkey pressed right now, if any; synthesized keys call this
-    // so that they reach the focused window and not our own connection. Main thread only.
-    static void releaseActiveKeyboardGrab();
+    // Runs post, which synthesizes keys and waits until the server has them, with the keyboard
+    // free of any hotkey's hold, so that they reach the focused window and not our own
+    // connection; a hold is taken up again right after. Keys the user types meanwhile reach the
+    // window among them. Main thread only.
+    static void whileKeyboardFree(const std::function<void()>& post);
 
 private:
     bool openDisplay();
@@ -50,11 +60,24 @@ private:
     void holdKeyboard();
     void releaseKeyboard();
     void finishPress();
-    void selectRawKeyReleases(bool select);
+    void takeKeyboardBack();
+    // Selects the raw key events needed now: releases while a press is held, presses while keys
+    // typed ahead may reach a window.
+    void updateRawSelection();
+    void handleRawEvent(int type, int keycode);
+    void replayTypedKeys();
+    void typeAheadTimedOut();
+    // The window the keyboard was held on went away, and the server ended the grab with it.
+    void keyboardLost();
+    void watchHeldOnWindow(bool watch);
     void setAutoRepeat(int keycode, bool on);
     // The auto-repeat that a held hotkey turns off belongs to the X server and outlives us: an
-    // exit that skips the teardown (exit() from anywhere) still gives it back.
+    // exit that skips the teardown (exit() from anywhere) still gives it back, and a note in the
+    // runtime folder lets the next start give it back after a kill.
     static void restoreAutoRepeatAtExit();
+    QString autoRepeatNote() const;
+    void restoreNotedAutoRepeat();
+    void switchAutoRepeat(int keycode, bool on);
 
     _XDisplay* m_display = nullptr;
     QSocketNotifier* m_notifier = nullptr;
@@ -72,7 +95,14 @@ private:
 
     ChordGrab m_chord;
     unsigned long m_heldOn = 0;  // the window the keyboard is held on
+    bool m_watchingHeldOn = false; // for its going away
     bool m_watchingRawRelease = false;
-    unsigned long m_handedBackSerial = 0; // the request that handed the keyboard back
-    int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until its release
+    bool m_watchingRawPress = false;
+    int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until the keyboard is back
+
+    // The type-ahead's time limit; once it has run out, the keys typed go to the focused window,
+    // and whether any were typed is noted.
+    QTimer m_typeAheadLimit;
+    bool m_typeAheadOverrun = false;
+    bool m_typeAheadLeaked = false;
 };

@@ -81,21 +81,22 @@ void XTestKeySynthesizer::prepareToType()
     constexpr int pollMs = 10;
     for (int waited = 0; waited < modifierWaitMs && !heldModifiers(m_display).isEmpty(); waited += pollMs)
         QThread::msleep(pollMs);
-    // The hotkey's grab would take our keys: hand the keyboard to the focused window.
-    X11GlobalHotkey::releaseActiveKeyboardGrab();
     const QList<KeyCode> held = heldModifiers(m_display);
     if (held.isEmpty())
         return;
     // The focused window saw these go down. Released with nothing between, a toolkit takes them for
     // a tap of the modifier (an Alt tap opens a menu bar), so a key that types nothing and is bound
     // to nothing comes first.
-    if (const KeyCode spare = unusedKeycode(); spare != 0) {
-        XTestFakeKeyEvent(m_display, spare, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, spare, False, CurrentTime);
-    }
-    for (KeyCode code : held)
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    XSync(m_display, False);
+    const KeyCode spare = unusedKeycode();
+    X11GlobalHotkey::whileKeyboardFree([&] {
+        if (spare != 0) {
+            XTestFakeKeyEvent(m_display, spare, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, spare, False, CurrentTime);
+        }
+        for (KeyCode code : held)
+            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+    });
 }
 
 unsigned char XTestKeySynthesizer::unusedKeycode()
@@ -135,12 +136,15 @@ bool XTestKeySynthesizer::postKeyStroke(quint16 virtualKey, quint64 flags)
             return false;
         modifiers << code;
     }
-    for (KeyCode code : modifiers)
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
-    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
-    XSync(m_display, False);
+    // The hotkey's hold would take our keys: the keyboard is the focused window's while they go.
+    X11GlobalHotkey::whileKeyboardFree([&] {
+        for (KeyCode code : modifiers)
+            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+        for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+            XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+        XSync(m_display, False);
+    });
     return true;
 }
