@@ -19,6 +19,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -34,6 +35,10 @@ namespace {
 constexpr int recordingTimerIntervalMs = 50;
 constexpr double recordingTimerInterval = 0.05;
 constexpr int pauseAfterDeletionMs = 50;
+// How long the end of a realtime dictation waits for the target to fetch a pasted final text
+// before the keys typed meanwhile are let through, and how often it looks.
+constexpr int pasteFetchWaitMs = 1000;
+constexpr int pasteFetchPollMs = 20;
 
 const QString notificationTitle = QStringLiteral("Parlova");
 const QString notificationText =
@@ -343,6 +348,9 @@ QCoro::Task<void> DictationController::startRecordingInternal()
     }
 
     m_appState.setTranscriptionState(TranscriptionState::listening);
+    // Keys typed from the hotkey's release on wait until the final text is in (finishRecording).
+    if (m_isStreamingActive && m_appState.recordingMode() == RecordingMode::holdToTalk && m_hotkeyManager.isHotkeyPressed())
+        m_hotkeyManager.armTypeAhead();
     showRecordingPill();
     startRecordingTimer();
     if (m_appState.playSounds())
@@ -423,6 +431,10 @@ void DictationController::stopRecording()
     const bool streamed = m_isStreamingActive;
     const int deleteCount = m_streamingInsertedCount;
     m_isStreamingActive = false;
+    // The user may type on at once: those keys must follow the final text, not be erased with the
+    // streamed words or land in front of them. They wait until the final text is in.
+    if (streamed)
+        m_hotkeyManager.armTypeAhead();
     stopRecordingTimer();
 
     const QList<float> samples = m_audioCaptureManager->stopRecording();
@@ -456,7 +468,10 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
         // The streamed words stay: they are all the user gets of this dictation.
         logLine(QStringLiteral("[Dictation] Empty final transcription"));
     } else {
-        if (streamed && deleteCount >= 1)
+        // Keys typed since the release reached the field when the wait for the final text outlasted
+        // the type-ahead: then nothing in front of the caret is the streamed words for sure.
+        const bool typedOver = streamed && deleteCount >= 1 && m_hotkeyManager.typeAheadLeaked();
+        if (streamed && deleteCount >= 1 && !typedOver)
             removeStreamedText(deleteCount, streamedInsertions);
 
         QString finalText = text;
@@ -466,13 +481,26 @@ QCoro::Task<void> DictationController::finishRecording(QList<float> samples, boo
                 logLine(QStringLiteral("[Dictation] Text corrected: '%1' -> '%2'").arg(text, corrected));
             finalText = corrected;
         }
-        const bool landed = m_textInsertionManager->insertText(finalText);
+        const bool landed = typedOver ? typeOverStreamedText(deleteCount, streamedInsertions, finalText)
+                                      : m_textInsertionManager->insertText(finalText);
         m_appState.setLastTranscript(finalText);
         // Every final text is kept, so that one that went nowhere can still be copied.
         const bool kept = m_appState.addToHistory(finalText);
         if (!landed)
             showNotTypedNotification(kept);
         logLine(QStringLiteral("[Dictation] Final transcription: '%1'").arg(finalText));
+    }
+
+    if (streamed) {
+        // The keys typed meanwhile follow the final text, so a pasted one is fetched first.
+        for (int waited = 0; m_textInsertionManager->isPasteUnread() && waited < pasteFetchWaitMs;
+             waited += pasteFetchPollMs) {
+            QCoro::Task<> pause = QCoro::sleepFor(std::chrono::milliseconds(pasteFetchPollMs));
+            co_await pause;
+            if (!self)
+                co_return;
+        }
+        m_hotkeyManager.releaseTypeAhead();
     }
 
     m_appState.setTranscriptionState(TranscriptionState::idle);
@@ -504,6 +532,29 @@ void DictationController::removeStreamedText(int count, const QList<InsertionRes
     logLine(QStringLiteral("[Dictation] Deleting %1 characters of streaming text").arg(count));
     m_textInsertionManager->deleteBackwards(count);
     QThread::msleep(pauseAfterDeletionMs);
+}
+
+bool DictationController::typeOverStreamedText(int count, const QList<InsertionResult>& insertions,
+                                               const QString& finalText)
+{
+    const bool uncertain = std::any_of(insertions.cbegin(), insertions.cend(),
+        [](const InsertionResult& insertion) { return insertion.uncertain; });
+    // Where the streamed words would stay in any case, the final text goes to the caret.
+    if (uncertain || !m_textInsertionManager->haveFocus(insertions))
+        return m_textInsertionManager->insertText(finalText);
+    const bool inPlace = std::all_of(insertions.cbegin(), insertions.cend(),
+        [](const InsertionResult& insertion) { return insertion.range.has_value(); });
+    if (!inPlace) {
+        // Pasted: erasing in front of the caret would erase what the user typed. The streamed
+        // words stay, and the final text is kept in the history only.
+        return false;
+    }
+    // Read back from the field: the final text takes the streamed words' place, in front of what
+    // the user typed after them.
+    if (!m_textInsertionManager->replaceInsertedText(insertions, finalText))
+        return m_textInsertionManager->insertText(finalText);
+    logLine(QStringLiteral("[Dictation] Deleting %1 characters of streaming text").arg(count));
+    return true;
 }
 
 // Pill and timer

@@ -92,6 +92,9 @@ private:
     void handleTranscriptionSegment(const TranscriptionSegment& segment);
     // Takes away the count characters typed while streaming, where that is safe.
     void removeStreamedText(int count, const QList<InsertionResult>& insertions);
+    // Puts the final text in when the user typed after the streamed words before it was ready:
+    // nothing is erased blind. Returns whether it landed.
+    bool typeOverStreamedText(int count, const QList<InsertionResult>& insertions, const QString& finalText);
 
     void showRecordingPill();
     void hideRecordingPill();

@@ -66,6 +66,11 @@ void TextInsertionManager::deleteBackwards(int count)
 
 bool TextInsertionManager::removeInsertedText(const QList<InsertionResult>& insertions)
 {
+    return replaceInsertedText(insertions, QString());
+}
+
+bool TextInsertionManager::replaceInsertedText(const QList<InsertionResult>& insertions, const QString& text)
+{
     if (insertions.isEmpty() || !m_accessibility->isProcessTrusted())
         return false;
     const AccessibilityElementPtr element = m_accessibility->focusedElement();
@@ -117,17 +122,30 @@ bool TextInsertionManager::removeInsertedText(const QList<InsertionResult>& inse
         }
         return moved;
     };
+    const auto write = [&](const QString& changed) {
+        return element->setValue(changed) == WriteResult::taken && element->value() == changed;
+    };
     QString current = *value;
     for (const TextRange& piece : pieces) {
         const QString without = current.left(piece.location) + current.mid(piece.location + piece.length);
-        if (element->setValue(without) != WriteResult::taken || element->value() != without)
+        if (!write(without))
             return false;
         current = without;
     }
-    const qint64 caret = selection ? withoutPieces(selection->location) : pieces.last().location;
-    const qint64 caretEnd = selection ? withoutPieces(selection->location + std::max<qint64>(selection->length, 0)) : caret;
+    // The replacement goes where the first piece stood; an offset past that place moves on with it.
+    const qint64 place = pieces.last().location;
+    const auto moved = [&](qint64 offset) { return withoutPieces(offset) + (offset > place ? text.size() : 0); };
+    if (!text.isEmpty() && !write(current.left(place) + text + current.mid(place)))
+        return false;
+    const qint64 caret = selection ? moved(selection->location) : place + text.size();
+    const qint64 caretEnd = selection ? moved(selection->location + std::max<qint64>(selection->length, 0)) : caret;
     element->setSelectedTextRange(TextRange{caret, caretEnd - caret});
     return true;
+}
+
+bool TextInsertionManager::isPasteUnread() const
+{
+    return m_restoreTimer.isActive() && m_pasteboard->isUnread();
 }
 
 bool TextInsertionManager::hasAccessibilityPermission() const

@@ -55,6 +55,11 @@ public:
     // text. Returns whether all of it was taken away; nothing is changed when any piece went
     // elsewhere, was not read back, or is no longer there exactly as it landed.
     bool removeInsertedText(const QList<InsertionResult>& insertions);
+    // The same, with the text put where the first piece stood, in one with the user's text around
+    // it: the caret keeps its place in the user's text. UTF-16 text as for insert().
+    bool replaceInsertedText(const QList<InsertionResult>& insertions, const QString& text);
+    // Whether the latest paste's text is still waiting for the focused application to fetch it.
+    bool isPasteUnread() const;
 
     bool hasAccessibilityPermission() const;
 

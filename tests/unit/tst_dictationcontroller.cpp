@@ -614,6 +614,102 @@ private slots:
         QCOMPARE(*focused->text, kept + QStringLiteral("Hello world, friend."));
     }
 
+    // The user types on right after letting go of the hotkey. The keys wait until the final text
+    // is in, a pasted one fetched, and then follow it. When the wait outlasted the type-ahead and
+    // the keys reached the field first, nothing is erased blind: a field that is read back gets the
+    // final text in the streamed words' place, a pasted-into one keeps the streamed words, and the
+    // final text is kept in the history only.
+    void keysTypedAfterTheReleaseFollowTheFinalText_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<bool>("leaks");
+        QTest::addColumn<QString>("expected");
+
+        for (const char* mode : {"Hold to Talk", "Toggle"}) {
+            QTest::addRow("%s, accessible field", mode) << mode << true << false << "Dear Hello world, friend.abc";
+            QTest::addRow("%s, pasted into", mode) << mode << false << false << "Dear Hello world, friend.abc";
+        }
+        QTest::newRow("keys in first, accessible field") << "Hold to Talk" << true << true << "Dear Hello world, friend.abc";
+        QTest::newRow("keys in first, pasted into") << "Hold to Talk" << false << true << "Dear Helloabc";
+    }
+
+    void keysTypedAfterTheReleaseFollowTheFinalText()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, accessible);
+        QFETCH(bool, leaks);
+        QFETCH(QString, expected);
+        Rig rig;
+        rig.answers = {say(QStringLiteral("Hello")), say(QStringLiteral("Hello world")),
+                       say(QStringLiteral(" Hello world, friend."))};
+        rig.state->setEnableRealtimeStreaming(true);
+        rig.state->setRecordingMode(*recordingModeFromRawValue(mode));
+        rig.launch();
+        rig.field->text = QStringLiteral("Dear ");
+        rig.field->selection = TextRange{5, 0};
+        rig.accessibility->trusted = accessible;
+        rig.accessibility->window = 1;
+        // The target fetches a paste a little after its keys, as a real one does.
+        rig.pasteboard->waitForReaders();
+        rig.keys->onStroke = [&rig](const FakeKeySynthesizer::Stroke& stroke) {
+            if (stroke.key == KeySynthesizer::keyDelete)
+                rig.field->text->chop(1);
+            if (stroke.key != KeySynthesizer::keyV)
+                return;
+            const QString pasted = rig.pasteboard->string();
+            QTimer::singleShot(100, rig.controller.get(), [&rig, pasted] {
+                rig.pasteboard->readByTarget();
+                rig.field->text = *rig.field->text + pasted;
+                rig.field->selection = TextRange{int(rig.field->text->size()), 0};
+            });
+        };
+        const auto typeAbc = [&rig] {
+            const qsizetype caret = rig.field->selection->location;
+            rig.field->text->insert(caret, QStringLiteral("abc"));
+            rig.field->selection = TextRange{caret + 3, 0};
+        };
+        QString textAtRelease;
+        bool pasteUnreadAtRelease = false;
+        rig.hotkeyBackend->onTypeAheadReleased = [&] {
+            textAtRelease = *rig.field->text;
+            pasteUnreadAtRelease = rig.pasteboard->isUnread();
+            if (!leaks)
+                typeAbc();
+        };
+
+        rig.press();
+        if (mode == QLatin1String("Toggle"))
+            rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::listening));
+        QVERIFY(rig.speakOnePass());
+        QVERIFY(rig.speakOnePass());
+        QTRY_COMPARE(rig.field->text, QStringLiteral("Dear Hello"));
+        QTest::qWait(150);
+        rig.recognizer->holdRuns();
+        if (mode == QLatin1String("Toggle"))
+            rig.press();
+        else
+            rig.release();
+        QVERIFY(rig.waitFor(TranscriptionState::transcribing));
+        QVERIFY(rig.hotkeyBackend->isTypeAheadArmed());
+        if (leaks) {
+            rig.hotkeyBackend->setTypeAheadLeaks(true);
+            typeAbc();
+        }
+        rig.recognizer->releaseRun();
+        QVERIFY(rig.waitFor(TranscriptionState::idle));
+
+        QCOMPARE(*rig.field->text, expected);
+        QVERIFY(!rig.hotkeyBackend->isTypeAheadArmed());
+        if (!leaks) {
+            QCOMPARE(textAtRelease, QStringLiteral("Dear Hello world, friend."));
+            QVERIFY(!pasteUnreadAtRelease);
+        }
+        QCOMPARE(rig.state->transcriptionHistory().first().text(), QStringLiteral("Hello world, friend."));
+        QCOMPARE(rig.notifier->delivered().size(), expected.contains(QStringLiteral("friend")) ? 0 : 1);
+    }
+
     // Within the one field, the streamed words are taken away by their place, wherever the user
     // put the caret meanwhile, and only while they are there as typed; otherwise they stay. The
     // final text goes in at the caret. Steps are streamed confirmed texts, "@N" for the user
