@@ -1,6 +1,7 @@
 // The real app on the headless desktop ends the same way through "Quit" in its panel, SIGINT and
 // SIGTERM: dictation is torn down exactly once (one model unload) and the process exits with
-// status 0. A hotkey held at the end gives the keyboard back, with its key's auto-repeat on.
+// status 0. A hotkey held at the end gives the keyboard back, with its key's auto-repeat on; and
+// should the app be killed while it holds the key's auto-repeat off, its next start gives it back.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,10 +11,12 @@
 #include <QTest>
 
 #include "AppProcess.h"
+#include "DictationApp.h"
 #include "KeyRepeat.h"
 #include "KeyboardGrab.h"
 #include "TestSupport.h"
 #include "DesktopTools.h"
+#include "TextTarget.h"
 
 #include <csignal>
 #include <optional>
@@ -43,9 +46,16 @@ class TestTermination : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { run("xdotool", {"keyup", "alt", "space"}); }
+    void cleanup()
+    {
+        run("xdotool", {"keyup", "alt", "space"});
+        // The X server keeps a key's auto-repeat off after its client died: a failed test must not
+        // leave Space silent for every later one.
+        restoreKeyRepeat("space");
+    }
     void everyWayOutTearsDownOnce_data();
     void everyWayOutTearsDownOnce();
+    void theNextStartGivesBackTheRepeatOfAKilledApp();
     void quittingWhileATranscriptionRunsEndsCleanly();
     void theSoundServerConnectionsEndBeforeTheProcessExits();
 };
@@ -108,6 +118,48 @@ void TestTermination::everyWayOutTearsDownOnce()
     QVERIFY2(all.count(unloadLine) == 1, qPrintable(all.join('\n')));
     QCOMPARE(keyboardsNotRepeating("space"), QStringList());
     QVERIFY(!keyboardGrabbedElsewhere());
+}
+
+// Realtime, Hold to Talk, into a field the app pastes into: the app hands the keyboard back for its
+// paste keys and switches off the hotkey key's auto-repeat while the user still holds it. Killed
+// then, it can give nothing back; the X server keeps the repeat off for the rest of the session,
+// so the app's next start must give it back.
+void TestTermination::theNextStartGivesBackTheRepeatOfAKilledApp()
+{
+    QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+    QTemporaryDir dir;
+    const QString speech = dir.filePath(QStringLiteral("speech.wav"));
+    QVERIFY(runToEnd("espeak-ng", {"-w", speech, "Hello world, this is a dictation test."}));
+    DictationApp apps(QStringLiteral(PARLOVA_APP_BINARY));
+    AppProcess* app = apps.with(QStringLiteral("Hold to Talk"), true);
+    QVERIFY(app);
+    TextTarget target(TextTarget::Toolkit::gtk, {});
+    target.keepOffTheAccessibilityBus();
+    QVERIFY2(target.start(), qPrintable(target.errors()));
+
+    qsizetype from = app->lines().size();
+    run("xdotool", {"keydown", "alt+space"});
+    QVERIFY(app->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
+    QProcess player;
+    player.start("paplay", {speech});
+    QVERIFY(app->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+    QVERIFY2(target.waitForText(QStringLiteral("Hello world.")), qPrintable(target.history().join(" | ")));
+    // What the app left switched off, for the failure message.
+    const QStringList offWhileHeld = keyboardsNotRepeating("space");
+
+    ::kill(pid_t(app->pid()), SIGKILL);
+    QTRY_VERIFY(!app->isRunning());
+    run("xdotool", {"keyup", "alt", "space"});
+    player.kill();
+    player.waitForFinished(2000);
+
+    from = app->lines().size();
+    QVERIFY(app->startAgain(QStringLiteral(PARLOVA_APP_BINARY)));
+    QVERIFY2(app->waitForLine(registeredLine, from) >= 0, qPrintable(app->lines().mid(from).join('\n')));
+    const QStringList silent = keyboardsNotRepeating("space");
+    QVERIFY2(silent.isEmpty(), qPrintable(QStringLiteral("Space does not repeat on: %1 (off while held: %2)")
+                                              .arg(silent.join(", "), offWhileHeld.join(", "))));
+    apps.stop();
 }
 
 // The engine's thread still decodes when the app quits; the process must not tear down under it.

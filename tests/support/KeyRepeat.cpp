@@ -6,7 +6,11 @@
 
 #include <utility>
 
-QStringList keyboardsNotRepeating(const QString& keysym)
+namespace {
+
+// The names of the keyboards, the core keyboard first, on which the key does not repeat; with
+// setThem its repeat is switched back on there.
+QStringList visitRepeatBits(const QString& keysym, bool setThem)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -30,11 +34,31 @@ QStringList keyboardsNotRepeating(const QString& keysym)
             continue;
         keyboard->device_spec = device;
         if (XkbGetControls(display, XkbPerKeyRepeatMask, keyboard) == Success && keyboard->ctrls) {
-            if (!(keyboard->ctrls->per_key_repeat[keycode / 8] & (1u << (keycode % 8))))
+            unsigned char& bits = keyboard->ctrls->per_key_repeat[keycode / 8];
+            const unsigned char bit = 1u << (keycode % 8);
+            if (!(bits & bit)) {
                 silent.append(name);
+                if (setThem) {
+                    bits |= bit;
+                    XkbSetControls(display, XkbPerKeyRepeatMask, keyboard);
+                }
+            }
         }
         XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
     }
+    XSync(display, False);
     XCloseDisplay(display);
     return silent;
+}
+
+} // namespace
+
+QStringList keyboardsNotRepeating(const QString& keysym)
+{
+    return visitRepeatBits(keysym, false);
+}
+
+QStringList restoreKeyRepeat(const QString& keysym)
+{
+    return visitRepeatBits(keysym, true);
 }

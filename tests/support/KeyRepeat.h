@@ -8,3 +8,6 @@
 // (the one `xset q` shows) included. Empty when it repeats on every keyboard; "no display"
 // when the server cannot be reached.
 QStringList keyboardsNotRepeating(const QString& keysym);
+// Switches the key's auto-repeat back on wherever it was off, so that a test that found it off
+// leaves the session as it should be; the names of the keyboards it was off on.
+QStringList restoreKeyRepeat(const QString& keysym);
