@@ -5,9 +5,10 @@
 #include <QDebug>
 #include <QTest>
 
-AppProcess* DictationApp::with(const QString& recordingMode, bool realtime)
+AppProcess* DictationApp::with(const QString& recordingMode, bool realtime, const QString& model)
 {
-    const QString settings = recordingMode + (realtime ? QStringLiteral("/realtime") : QStringLiteral("/batch"));
+    const QString settings
+        = recordingMode + (realtime ? QStringLiteral("/realtime/") : QStringLiteral("/batch/")) + model;
     if (m_app && m_app->isRunning() && m_settings == settings)
         return m_app.get();
     stop();
@@ -16,7 +17,7 @@ AppProcess* DictationApp::with(const QString& recordingMode, bool realtime)
     app->setSetting("parlova.recordingMode", recordingMode);
     app->setSetting("parlova.enableRealtimeStreaming", realtime);
     // The default preset, Medium, runs the engine's "small" model.
-    if (!app->addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin") || !app->start(m_binary))
+    if (!app->addModel(testModelsDir() + '/' + model, "ggml-small.bin") || !app->start(m_binary))
         return nullptr;
     if (app->waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") < 0
         || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {

@@ -14,8 +14,9 @@ public:
     explicit DictationApp(QString binary) : m_binary(std::move(binary)) {}
 
     // The app in this recording mode ("Hold to Talk" or "Toggle") and streaming setting, once its
-    // hotkey is registered and its model loaded; null when it would not get there.
-    AppProcess* with(const QString& recordingMode, bool realtime);
+    // hotkey is registered and its model loaded; null when it would not get there. The model is
+    // one of the generated test models.
+    AppProcess* with(const QString& recordingMode, bool realtime, const QString& model = QStringLiteral("hello-en.bin"));
     // Ends the app; a failure of the current test when it does not end cleanly.
     void stop();
     // After a failed row: shows what the app printed and leaves it, so that the next row starts afresh.

@@ -1,0 +1,134 @@
+// Hold to Talk dictations while the user does more than hold the hotkey and speak: types on at once
+// after letting go (the final text must not erase those keys, nor land after them). The real app runs with
+// the scripted models on the headless desktop, the hotkey pressed with xdotool and speech played
+// into the virtual microphone.
+#include "AppProcess.h"
+#include "DesktopTools.h"
+#include "DictationApp.h"
+#include "TestSupport.h"
+#include "TextTarget.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+using Toolkit = TextTarget::Toolkit;
+
+const QString phrase = QStringLiteral("Hello world.");
+
+// The texts a field showed, for a failure message.
+QString shown(TextTarget& target) { return target.history().join(" | "); }
+
+} // namespace
+
+class TestHoldToTalk : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_speech;
+    DictationApp m_apps{PARLOVA_APP_BINARY};
+    QProcess m_player;
+
+    // Presses the hotkey and plays the speech: true once the app records.
+    bool pressAndSpeak(AppProcess* parlova, qsizetype from, bool realtime)
+    {
+        if (!runToEnd("xdotool", {"keydown", "alt+space"}))
+            return false;
+        if (parlova->waitForLine(realtime ? "[Dictation] Started recording with realtime streaming"
+                                          : "[Dictation] Started recording in batch mode",
+                                 from) < 0)
+            return false;
+        m_player.start("paplay", {m_speech});
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_speech = m_dir.filePath("speech.wav");
+        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+    }
+
+    void cleanupTestCase() { m_apps.stop(); }
+
+    void cleanup()
+    {
+        runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
+        m_player.kill();
+        m_player.waitForFinished(2000);
+        if (QTest::currentTestFailed())
+            m_apps.dropAfterFailure();
+    }
+
+    // Realtime: the streamed words are in the field when the user lets go and types on in the same
+    // moment. The final text replaces the streamed words before the user's keys, which stay as
+    // typed, in an accessible field (whose words are replaced in place) and in one off the
+    // accessibility bus (where the app pastes and erases with Backspace).
+    void keysTypedRightAfterTheReleaseStayAfterTheDictation_data()
+    {
+        QTest::addColumn<bool>("accessible");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("releaseAndType");
+        QTest::addColumn<QString>("typed");
+
+        const QStringList spaceFirst{"keyup", "space", "keyup", "alt", "type"};
+        const QStringList altFirst{"keyup", "alt", "keyup", "space", "type"};
+        // Rows that share a model follow each other, so that they share one app.
+        for (bool accessible : {true, false}) {
+            const char* kind = accessible ? "accessible" : "pasted";
+            QTest::addRow("%s, space up first, abc", kind) << accessible << "hello-en.bin" << spaceFirst << "abc";
+            QTest::addRow("%s, alt up first, abc", kind) << accessible << "hello-en.bin" << altFirst << "abc";
+            QTest::addRow("%s, space up first, abc def", kind)
+                << accessible << "hello-en.bin" << spaceFirst << "abc def";
+        }
+        // The final transcription takes a second or two, and the user types on over that time.
+        for (bool accessible : {true, false}) {
+            QTest::addRow("%s, slow final transcription, abc def", accessible ? "accessible" : "pasted")
+                << accessible << "hello-slow.bin" << (spaceFirst + QStringList{"--delay", "150"}) << "abc def";
+        }
+    }
+
+    void keysTypedRightAfterTheReleaseStayAfterTheDictation()
+    {
+        QFETCH(bool, accessible);
+        QFETCH(QString, model);
+        QFETCH(QStringList, releaseAndType);
+        QFETCH(QString, typed);
+
+        AppProcess* parlova = m_apps.with("Hold to Talk", true, model);
+        QVERIFY(parlova);
+        TextTarget target(Toolkit::gtk, {});
+        if (!accessible)
+            target.keepOffTheAccessibilityBus();
+        QVERIFY2(target.start(), qPrintable(target.errors()));
+
+        const qsizetype from = parlova->lines().size();
+        QVERIFY2(pressAndSpeak(parlova, from, true), qPrintable(parlova->lines().mid(from).join('\n')));
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+        QVERIFY2(target.waitForText(phrase), qPrintable(shown(target)));
+        // The release and the first typed key in one go, as fast as a user's fingers.
+        QVERIFY(runToEnd("xdotool", releaseAndType + QStringList{typed}));
+
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        const QString expected = phrase + typed;
+        target.waitForText(expected);
+        QTest::qWait(300);
+        QVERIFY2(target.text() == expected,
+                 qPrintable(QString("the field ends as '%1', not '%2'; it showed: %3").arg(target.text(), expected, shown(target))));
+        // Once the user's first key was in the field, it never left it.
+        bool typedIn = false;
+        for (const QString& seen : target.history()) {
+            typedIn = typedIn || seen.contains(typed.left(1));
+            QVERIFY2(!typedIn || seen.contains(typed.left(1)), qPrintable("the typed keys were erased: " + shown(target)));
+        }
+    }
+};
+
+QTEST_MAIN(TestHoldToTalk)
+#include "tst_holdtotalk.moc"
