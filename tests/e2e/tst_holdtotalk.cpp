@@ -1,5 +1,7 @@
 // Hold to Talk dictations while the user does more than hold the hotkey and speak: types on at once
-// after letting go (the final text must not erase those keys, nor land after them). The real app runs with
+// after letting go (the final text must not erase those keys, nor land after them), and loses the
+// focused window in the middle of the hold (the dictation still records until the release, and its
+// text goes where the focus is then, or to the history with a notification). The real app runs with
 // the scripted models on the headless desktop, the hotkey pressed with xdotool and speech played
 // into the virtual microphone.
 #include "AppProcess.h"
@@ -13,12 +15,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
 using Toolkit = TextTarget::Toolkit;
 
 const QString phrase = QStringLiteral("Hello world.");
+const QString notTyped = QStringLiteral("The dictated text could not be typed into the focused application. "
+                                        "You can copy it from the History tab in Settings.");
 
 // The texts a field showed, for a failure message.
 QString shown(TextTarget& target) { return target.history().join(" | "); }
@@ -112,20 +117,92 @@ private slots:
         QVERIFY2(pressAndSpeak(parlova, from, true), qPrintable(parlova->lines().mid(from).join('\n')));
         QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
         QVERIFY2(target.waitForText(phrase), qPrintable(shown(target)));
-        // The release and the first typed key in one go, as fast as a user's fingers.
+        // The release and the typed keys in one go, as fast as a user's fingers.
         QVERIFY(runToEnd("xdotool", releaseAndType + QStringList{typed}));
 
         QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
         const QString expected = phrase + typed;
         target.waitForText(expected);
         QTest::qWait(300);
-        QVERIFY2(target.text() == expected,
-                 qPrintable(QString("the field ends as '%1', not '%2'; it showed: %3").arg(target.text(), expected, shown(target))));
+        QVERIFY2(target.text() == expected, qPrintable(QString("the field ends as '%1', not '%2'; it showed: %3")
+                                                           .arg(target.text(), expected, shown(target))));
         // Once the user's first key was in the field, it never left it.
         bool typedIn = false;
         for (const QString& seen : target.history()) {
             typedIn = typedIn || seen.contains(typed.left(1));
-            QVERIFY2(!typedIn || seen.contains(typed.left(1)), qPrintable("the typed keys were erased: " + shown(target)));
+            QVERIFY2(!typedIn || seen.contains(typed.left(1)),
+                     qPrintable("the typed keys were erased: " + shown(target)));
+        }
+    }
+
+    // The focused window goes away half a second into the hold while the user holds on and speaks.
+    // The recording goes on until the release, nothing takes a key of the hold for a new press, and
+    // the text goes to the window that has the focus at the end; with none, it is kept in the
+    // history and the user is told.
+    void theFocusedWindowGoingAwayDuringTheHoldLosesNoSpeech_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::addColumn<bool>("secondWindow");
+        for (bool realtime : {false, true}) {
+            const char* kind = realtime ? "realtime" : "batch";
+            QTest::addRow("%s, no window left", kind) << realtime << false;
+            QTest::addRow("%s, another window takes the focus", kind) << realtime << true;
+        }
+    }
+
+    void theFocusedWindowGoingAwayDuringTheHoldLosesNoSpeech()
+    {
+        QFETCH(bool, realtime);
+        QFETCH(bool, secondWindow);
+
+        AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
+        QVERIFY(parlova);
+        std::unique_ptr<TextTarget> second;
+        if (secondWindow) {
+            second = std::make_unique<TextTarget>(Toolkit::gtk, QStringList{});
+            QVERIFY2(second->start(), qPrintable(second->errors()));
+        }
+        TextTarget first(Toolkit::gtk, {"--text", "Note: "});
+        QVERIFY2(first.start(), qPrintable(first.errors()));
+        notificationHistory();
+        const qsizetype kept = parlova->storedHistory().size();
+
+        const qsizetype from = parlova->lines().size();
+        QVERIFY2(pressAndSpeak(parlova, from, realtime), qPrintable(parlova->lines().mid(from).join('\n')));
+        QTest::qWait(500);
+        ::kill(pid_t(first.pid()), SIGKILL);
+        if (second)
+            QVERIFY(second->focus());
+        // The user holds on and speaks for two seconds more.
+        QTest::qWait(2000);
+        QVERIFY(runToEnd("xdotool", {"keyup", "alt", "space"}));
+
+        QVERIFY(parlova->waitForLine("[Dictation] Stopped recording, got ", from) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QTest::qWait(500);
+        const QString log = parlova->lines().mid(from).join('\n');
+        // At least a second and a half of 16 kHz audio: the recording ran on past the window.
+        const QRegularExpression stopped(QStringLiteral("^\\[Dictation\\] Stopped recording, got (\\d+) samples"));
+        const qsizetype stop = parlova->waitForLine(stopped, from, 0);
+        QVERIFY(stop >= 0);
+        const qint64 samples = stopped.match(parlova->lines().at(stop)).captured(1).toLongLong();
+        QVERIFY2(samples >= 24000,
+                 qPrintable(QString("the recording ended with %1 samples:\n%2").arg(samples).arg(log)));
+        QVERIFY2(parlova->linesStartingWith("[Dictation] Started recording", from).size() == 1, qPrintable(log));
+        QVERIFY2(parlova->linesStartingWith("[Dictation] Cannot start recording", from).isEmpty(), qPrintable(log));
+        QVERIFY2(parlova->linesStartingWith("[Dictation] Final transcription: 'Hello world.'", from).size() == 1,
+                 qPrintable(log));
+
+        const QStringList history = parlova->storedHistory();
+        QCOMPARE(history.size(), std::min<qsizetype>(kept + 1, 50));
+        QCOMPARE(history.value(0), phrase);
+        if (second) {
+            QVERIFY2(second->waitForText(phrase), qPrintable(shown(*second)));
+            QTest::qWait(300);
+            QCOMPARE(second->text(), phrase);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                notificationHistory().contains(QStringList{"Parlova", "Parlova", notTyped}), 10000);
         }
     }
 };
