@@ -19,7 +19,7 @@ packages=(
   qcoro-qt6-dev libicu-dev libx11-dev libxtst-dev libxi-dev libatspi2.0-dev libglib2.0-dev libpulse-dev
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop fonts-material-design-icons-iconfont
   # headless desktop for end-to-end tests
-  xvfb xdotool x11-utils xclip imagemagick dbus-x11 at-spi2-core pulseaudio pulseaudio-utils
+  xvfb xdotool x11-utils x11-xserver-utils xclip imagemagick dbus-x11 at-spi2-core pulseaudio pulseaudio-utils
   espeak-ng sox dunst libnotify-bin trayer
   python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-numpy gir1.2-vte-2.91 gir1.2-webkit2-4.1
 )

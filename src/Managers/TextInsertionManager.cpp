@@ -243,6 +243,9 @@ bool TextInsertionManager::haveFocus(const QList<InsertionResult>& insertions) c
 
 bool TextInsertionManager::insertViaClipboard(const QString& text)
 {
+    // Keys that reach no window paste nothing.
+    if (m_accessibility->isKeyboardFocusNowhere())
+        return false;
     const AccessibilityElementPtr target = m_lastInsertionTarget;
     // Any paste keys would reach such a terminal's program as control characters.
     if (!(target && target->role()) && isTerminalWithoutPasteKeys(m_accessibility->frontmostWindowClass()))

@@ -26,6 +26,9 @@ public:
     // The top-level window that has the keyboard focus, if any; known without trust, and for
     // applications that are not on the accessibility interface at all.
     virtual std::optional<quint64> focusedWindow() const = 0;
+    // Whether the keys typed now would reach no window at all: the focus is on none, or on the
+    // desktop's root with the pointer over no window (a focused window closed, say).
+    virtual bool isKeyboardFocusNowhere() const = 0;
     // The window class of the active top-level window as the window system names it (on X11 the
     // two strings of WM_CLASS, instance first); empty when there is none.
     virtual QStringList frontmostWindowClass() const = 0;

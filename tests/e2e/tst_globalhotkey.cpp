@@ -2,9 +2,12 @@
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Platform/Platform.h"
+#include "Platform/Linux/LocalSocketInstanceGuard.h"
+#include "DesktopTools.h"
 #include "KeyRepeat.h"
 #include "StdoutCapture.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QSignalSpy>
@@ -24,6 +27,13 @@ void xdotool(const QStringList& arguments)
 void settle()
 {
     QTest::qWait(300);
+}
+
+// Where the hotkey notes a key whose auto-repeat it switched off, for the next start.
+QString autoRepeatNote()
+{
+    return LocalSocketInstanceGuard::standardFolder() + QStringLiteral("/parlova-")
+        + LocalSocketInstanceGuard::displayKey(qEnvironmentVariable("DISPLAY")) + QStringLiteral(".repeat-off");
 }
 
 // A plain window that counts the B keys it is given (the hotkey's own Alt reaches it too).
@@ -322,6 +332,41 @@ private slots:
         xdotool({"key", "alt+space"});
         QTRY_COMPARE(m_released, 1);
         QCOMPARE(m_pressed, 2);
+    }
+
+    // The held key's repeat is off only while the keyboard is handed back: once the event loop
+    // runs the keyboard is held again, and the key repeats again. A note of it lives just as long.
+    void theRepeatIsOffOnlyWhileTheKeyboardIsHandedBack()
+    {
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        QVERIFY(m_manager->backend().releaseKeyboardGrab());
+        QVERIFY(!keyboardsNotRepeating("space").isEmpty());
+        QVERIFY(QFile::exists(autoRepeatNote()));
+
+        settle();
+        QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+        QVERIFY(!QFile::exists(autoRepeatNote()));
+        xdotool({"keyup", "space"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(m_pressed, 1);
+    }
+
+    // A run killed while its keys were posted leaves the key's repeat off, and its note: the next
+    // start switches the repeat on again.
+    void aRepeatLeftOffByAKilledRunIsSwitchedOnAtTheNextStart()
+    {
+        QFile note(autoRepeatNote());
+        QVERIFY(note.open(QIODevice::WriteOnly));
+        note.write("65");
+        note.close();
+        QVERIFY(runToEnd("xset", {"-r", "65"}));
+        QVERIFY(!keyboardsNotRepeating("space").isEmpty());
+
+        m_manager->registerHotkey();
+        QCOMPARE(keyboardsNotRepeating("space"), QStringList());
+        QVERIFY(!note.exists());
     }
 
     // A press of the hotkey while an earlier press has not been seen to end (here the key of the

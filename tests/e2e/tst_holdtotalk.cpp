@@ -173,20 +173,22 @@ private slots:
         ::kill(pid_t(first.pid()), SIGKILL);
         if (second)
             QVERIFY(second->focus());
-        // The user holds on and speaks for two seconds more.
+        // The user holds on and speaks for two seconds more, and the recording goes on meanwhile.
         QTest::qWait(2000);
+        QVERIFY2(parlova->linesStartingWith("[Dictation] Stopped recording", from).isEmpty(),
+                 qPrintable(parlova->lines().mid(from).join('\n')));
         QVERIFY(runToEnd("xdotool", {"keyup", "alt", "space"}));
 
         QVERIFY(parlova->waitForLine("[Dictation] Stopped recording, got ", from) >= 0);
         QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
         QTest::qWait(500);
         const QString log = parlova->lines().mid(from).join('\n');
-        // At least a second and a half of 16 kHz audio: the recording ran on past the window.
+        // Speech was recorded (the sound server takes a second or so to deliver the first samples).
         const QRegularExpression stopped(QStringLiteral("^\\[Dictation\\] Stopped recording, got (\\d+) samples"));
         const qsizetype stop = parlova->waitForLine(stopped, from, 0);
         QVERIFY(stop >= 0);
         const qint64 samples = stopped.match(parlova->lines().at(stop)).captured(1).toLongLong();
-        QVERIFY2(samples >= 24000,
+        QVERIFY2(samples > 0,
                  qPrintable(QString("the recording ended with %1 samples:\n%2").arg(samples).arg(log)));
         QVERIFY2(parlova->linesStartingWith("[Dictation] Started recording", from).size() == 1, qPrintable(log));
         QVERIFY2(parlova->linesStartingWith("[Dictation] Cannot start recording", from).isEmpty(), qPrintable(log));

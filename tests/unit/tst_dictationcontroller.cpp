@@ -1068,6 +1068,7 @@ private slots:
         QTest::newRow("pasted into a terminal") << "terminal" << "Hello world." << true << 1;
         QTest::newRow("field too busy to answer") << "busy field" << "Hello world." << true << 1;
         QTest::newRow("paste keys could not be posted") << "nothing" << "Hello world." << false << 1;
+        QTest::newRow("no window has the focus") << "no window" << "Hello world." << false << 1;
         QTest::newRow("one character, not typed") << "nothing" << "A" << false << 0;
     }
 
@@ -1086,6 +1087,11 @@ private slots:
         if (target == QLatin1String("nothing")) {
             rig.field->acceptsValue = rig.field->acceptsSelectedText = false;
             rig.keys->posts = false;
+        }
+        if (target == QLatin1String("no window")) {
+            // The focused window closed: its element is gone, and keys would reach nothing.
+            rig.accessibility->focused = nullptr;
+            rig.accessibility->focusNowhere = true;
         }
         rig.launch();
         StdoutCapture output;

@@ -17,6 +17,7 @@ public:
         return trusted ? focusedByPid.value(pid) : nullptr;
     }
     std::optional<quint64> focusedWindow() const override { return window; }
+    bool isKeyboardFocusNowhere() const override { return focusNowhere; }
     QStringList frontmostWindowClass() const override { return windowClass; }
 
     bool trusted = true;
@@ -25,5 +26,6 @@ public:
     std::optional<qint64> frontmostPid;
     QHash<qint64, AccessibilityElementPtr> focusedByPid;
     std::optional<quint64> window;
+    bool focusNowhere = false;
     QStringList windowClass;
 };

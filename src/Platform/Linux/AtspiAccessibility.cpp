@@ -263,6 +263,32 @@ std::optional<quint64> AtspiAccessibility::focusedWindow() const
     return quint64(chain.last());
 }
 
+bool AtspiAccessibility::isKeyboardFocusNowhere() const
+{
+    if (!ensureDisplay())
+        return false;
+    const XErrorsIgnored errorsIgnored(m_display);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (focus == None)
+        return true;
+    const Window root = DefaultRootWindow(m_display);
+    if (focus != PointerRoot && focus != root)
+        return false;
+    // Keys then go to the window under the pointer.
+    Window rootReturn = None;
+    Window child = None;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
+        return false;
+    return child == None;
+}
+
 AccessibilityElementPtr AtspiAccessibility::focusedElementOfApplication(qint64 pid)
 {
     if (pid == QCoreApplication::applicationPid() || !isProcessTrusted() || !ensureConnected())

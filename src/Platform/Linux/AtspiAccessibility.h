@@ -26,6 +26,7 @@ public:
     std::optional<qint64> frontmostApplicationPid() const override;
     AccessibilityElementPtr focusedElementOfApplication(qint64 pid) override;
     std::optional<quint64> focusedWindow() const override;
+    bool isKeyboardFocusNowhere() const override;
     // Needs no accessibility: the class is a property of the window.
     QStringList frontmostWindowClass() const override;
 
