@@ -50,9 +50,9 @@ public:
     virtual void armTypeAhead() = 0;
     // Ends the type-ahead, armed or begun, and types the keys kept.
     virtual void releaseTypeAhead() = 0;
-    // Whether keys the user typed since the type-ahead began may have reached a window already:
-    // its time limit ran out and keys were typed. Then nothing in front of the caret is the
-    // dictation's own for sure.
+    // Whether keys the user typed since the type-ahead was armed may have reached a window
+    // already: its time limit ran out and keys were typed. Then nothing in front of the caret is
+    // the dictation's own for sure. False again once the type-ahead is released.
     virtual bool typeAheadLeaked() const = 0;
 
 signals:

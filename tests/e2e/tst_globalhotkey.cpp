@@ -5,6 +5,7 @@
 #include "Platform/Linux/LocalSocketInstanceGuard.h"
 #include "DesktopTools.h"
 #include "KeyRepeat.h"
+#include "KeyboardGrab.h"
 #include "StdoutCapture.h"
 
 #include <QFile>
@@ -36,16 +37,19 @@ QString autoRepeatNote()
         + LocalSocketInstanceGuard::displayKey(qEnvironmentVariable("DISPLAY")) + QStringLiteral(".repeat-off");
 }
 
-// A plain window that counts the B keys it is given (the hotkey's own Alt reaches it too).
+// A plain window that counts the B keys it is given (the hotkey's own Alt reaches it too), and
+// keeps the text of every key.
 class KeyTarget : public QWindow {
 public:
     int bKeys = 0;
+    QString typed;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_B)
             ++bKeys;
+        typed += event->text();
     }
 };
 } // namespace
@@ -81,6 +85,8 @@ private slots:
     {
         xdotool({"keyup", "alt", "super", "shift", "ctrl", "space", "b"});
         m_manager.reset();
+        // A failed test must not leave the key silent for the next ones.
+        restoreKeyRepeat("space");
         UserDefaults::setStandard(nullptr);
         delete m_defaults;
     }
@@ -367,6 +373,45 @@ private slots:
         m_manager->registerHotkey();
         QCOMPARE(keyboardsNotRepeating("space"), QStringList());
         QVERIFY(!note.exists());
+    }
+
+    // Keys typed while a type-ahead holds the keyboard reach the window when it ends, in their
+    // order and with their Shift. Past its time limit they reach it then, and so does every key
+    // typed afterwards; that they did is told.
+    void keysTypedAheadReachTheWindowWhenItEnds()
+    {
+        KeyTarget target;
+        target.resize(200, 100);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        xdotool({"windowfocus", "--sync", QString::number(target.winId())});
+        m_manager->registerHotkey();
+
+        m_manager->armTypeAhead();
+        xdotool({"type", "bK k"});
+        settle();
+        QCOMPARE(target.typed, QString());
+        m_manager->releaseTypeAhead();
+        QTRY_COMPARE(target.typed, QStringLiteral("bK k"));
+        QVERIFY(!m_manager->typeAheadLeaked());
+        xdotool({"key", "b"});
+        QTRY_COMPARE(target.typed, QStringLiteral("bK kb"));
+
+        m_manager->armTypeAhead();
+        xdotool({"key", "k"});
+        QTest::qWait(GlobalHotkey::typeAheadLimitMs + 300);
+        QCOMPARE(target.typed, QStringLiteral("bK kbk"));
+        QVERIFY(m_manager->typeAheadLeaked());
+        m_manager->releaseTypeAhead();
+
+        m_manager->armTypeAhead();
+        QTest::qWait(GlobalHotkey::typeAheadLimitMs + 300);
+        QVERIFY(!m_manager->typeAheadLeaked());
+        xdotool({"key", "b"});
+        QTRY_COMPARE(target.typed, QStringLiteral("bK kbkb"));
+        QTRY_VERIFY(m_manager->typeAheadLeaked());
+        m_manager->releaseTypeAhead();
+        QVERIFY(!keyboardGrabbedElsewhere());
     }
 
     // A press of the hotkey while an earlier press has not been seen to end (here the key of the

@@ -235,16 +235,34 @@ bool X11GlobalHotkey::releaseKeyboardGrab()
     return true;
 }
 
-void X11GlobalHotkey::whileKeyboardFree(const std::function<void()>& post)
+void X11GlobalHotkey::whileKeyboardFree(Display* own, const std::function<void(Display*)>& post)
 {
-    QList<X11GlobalHotkey*> handedBack;
-    for (X11GlobalHotkey* hotkey : std::as_const(liveHotkeys)) {
-        if (hotkey->m_chord.holdsKeyboard() && hotkey->releaseKeyboardGrab())
-            handedBack << hotkey;
+    const auto holder = std::find_if(liveHotkeys.cbegin(), liveHotkeys.cend(),
+        [](const X11GlobalHotkey* hotkey) { return hotkey->m_display && hotkey->m_chord.holdsKeyboard(); });
+    if (holder == liveHotkeys.cend()) {
+        post(own);
+        XSync(own, False);
+        return;
     }
-    post();
-    for (X11GlobalHotkey* hotkey : std::as_const(handedBack))
+    X11GlobalHotkey* hotkey = *holder;
+    Display* display = hotkey->m_display;
+    // Other clients wait meanwhile: keys the user types reach the window only after ours, or we
+    // hold them again. Only this connection's requests are served, so nothing here waits on
+    // another client.
+    XGrabServer(display);
+    const bool free = hotkey->releaseKeyboardGrab();
+    if (free) {
+        post(display);
+        XSync(display, False);
         hotkey->takeKeyboardBack();
+    }
+    XUngrabServer(display);
+    XSync(display, False);
+    if (!free) {
+        // The hold could not be let go of: the keys go as they would without one.
+        post(own);
+        XSync(own, False);
+    }
 }
 
 void X11GlobalHotkey::abandonPress()
@@ -253,6 +271,7 @@ void X11GlobalHotkey::abandonPress()
         return;
     m_typeAheadLimit.stop();
     m_typeAheadOverrun = false;
+    m_typeAheadLeaked = false;
     run(m_chord.abandon());
     setAutoRepeat(m_repeatOffKeycode, true);
     updateRawSelection();
@@ -265,7 +284,6 @@ void X11GlobalHotkey::armTypeAhead()
     // The combination's keys may have gone up already, with their events still waiting here.
     XSync(m_display, False);
     readEvents();
-    m_typeAheadLeaked = false;
     run(m_chord.armTypeAhead(chordKeysDown()));
 }
 
@@ -274,11 +292,16 @@ void X11GlobalHotkey::releaseTypeAhead()
     if (!m_display)
         return;
     m_typeAheadLimit.stop();
-    // Keys typed right up to now are among the events waiting here.
+    // Keys typed right up to now are among the events waiting here; those typed later than that
+    // follow the replayed ones, as other clients wait until the replay is posted.
+    XGrabServer(m_display);
     XSync(m_display, False);
     readEvents();
     run(m_chord.endTypeAhead(chordKeysDown()));
+    XUngrabServer(m_display);
+    XSync(m_display, False);
     m_typeAheadOverrun = false;
+    m_typeAheadLeaked = false;
     updateRawSelection();
 }
 
@@ -286,9 +309,12 @@ void X11GlobalHotkey::typeAheadTimedOut()
 {
     // Held no longer: what was typed goes to the window now, and so does all that follows.
     m_typeAheadOverrun = true;
+    XGrabServer(m_display);
     XSync(m_display, False);
     readEvents();
     run(m_chord.endTypeAhead(chordKeysDown()));
+    XUngrabServer(m_display);
+    XSync(m_display, False);
     updateRawSelection();
 }
 

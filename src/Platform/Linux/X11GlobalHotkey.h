@@ -40,11 +40,12 @@ public:
     void releaseTypeAhead() override;
     bool typeAheadLeaked() const override { return m_typeAheadLeaked; }
 
-    // Runs post, which synthesizes keys and waits until the server has them, with the keyboard
-    // free of any hotkey's hold, so that they reach the focused window and not our own
-    // connection; a hold is taken up again right after. Keys the user types meanwhile reach the
-    // window among them. Main thread only.
-    static void whileKeyboardFree(const std::function<void()>& post);
+    // Runs post, which synthesizes keys on the connection it is given, with the keyboard free of
+    // any hotkey's hold, so that they reach the focused window and not our own connection, and
+    // waits until the server has them. A hotkey that holds the keyboard lets go of it and takes it
+    // up again within one grab of the server on its own connection, so that no other client's
+    // keys get in between. Without a hold the keys go on own. Main thread only.
+    static void whileKeyboardFree(_XDisplay* own, const std::function<void(_XDisplay*)>& post);
 
 private:
     bool openDisplay();

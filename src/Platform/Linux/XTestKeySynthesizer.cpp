@@ -88,14 +88,13 @@ void XTestKeySynthesizer::prepareToType()
     // a tap of the modifier (an Alt tap opens a menu bar), so a key that types nothing and is bound
     // to nothing comes first.
     const KeyCode spare = unusedKeycode();
-    X11GlobalHotkey::whileKeyboardFree([&] {
+    X11GlobalHotkey::whileKeyboardFree(m_display, [&](Display* display) {
         if (spare != 0) {
-            XTestFakeKeyEvent(m_display, spare, True, CurrentTime);
-            XTestFakeKeyEvent(m_display, spare, False, CurrentTime);
+            XTestFakeKeyEvent(display, spare, True, CurrentTime);
+            XTestFakeKeyEvent(display, spare, False, CurrentTime);
         }
         for (KeyCode code : held)
-            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-        XSync(m_display, False);
+            XTestFakeKeyEvent(display, code, False, CurrentTime);
     });
 }
 
@@ -137,14 +136,13 @@ bool XTestKeySynthesizer::postKeyStroke(quint16 virtualKey, quint64 flags)
         modifiers << code;
     }
     // The hotkey's hold would take our keys: the keyboard is the focused window's while they go.
-    X11GlobalHotkey::whileKeyboardFree([&] {
+    X11GlobalHotkey::whileKeyboardFree(m_display, [&](Display* display) {
         for (KeyCode code : modifiers)
-            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+            XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
         for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
-            XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
-        XSync(m_display, False);
+            XTestFakeKeyEvent(display, *it, False, CurrentTime);
     });
     return true;
 }
