@@ -21,7 +21,7 @@ packages=(
   # headless desktop for end-to-end tests
   xvfb xdotool x11-utils x11-xserver-utils xclip imagemagick dbus-x11 at-spi2-core pulseaudio pulseaudio-utils
   espeak-ng sox dunst libnotify-bin trayer
-  python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-numpy gir1.2-vte-2.91 gir1.2-webkit2-4.1
+  python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0 python3-numpy gir1.2-vte-2.91 gir1.2-webkit2-4.1 emacs-gtk
 )
 
 missing=()

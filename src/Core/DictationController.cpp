@@ -7,6 +7,7 @@
 #include "Managers/AudioCaptureManager.h"
 #include "Managers/HotkeyManager.h"
 #include "Managers/SoundManager.h"
+#include "Managers/TerminalWindowClasses.h"
 #include "Managers/TextCorrector.h"
 #include "Managers/TextInsertionManager.h"
 #include "Managers/WhisperError.h"
@@ -604,6 +605,10 @@ bool DictationController::isTextFieldFocused() const
     Accessibility* accessibility = m_textInsertionManager->accessibility();
     const auto pid = accessibility->frontmostApplicationPid();
     if (!pid)
+        return true;
+    // An Emacs frame edits text, but its focused element is a panel without any: it is told by
+    // its window's class.
+    if (isEmacsWindowClass(accessibility->frontmostWindowClass()))
         return true;
     const AccessibilityElementPtr element = accessibility->focusedElementOfApplication(*pid);
     if (!element)

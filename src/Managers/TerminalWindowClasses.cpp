@@ -56,3 +56,9 @@ bool isTerminalWithoutPasteKeys(const QStringList& windowClass)
     };
     return contains(terminals, windowClass);
 }
+
+bool isEmacsWindowClass(const QStringList& windowClass)
+{
+    static const QSet<QString> emacs{QStringLiteral("emacs")};
+    return contains(emacs, windowClass);
+}

@@ -175,7 +175,8 @@ InsertionResult TextInsertionManager::insertViaAccessibility(const QString& text
     result.element = element;
     // A terminal's text is its screen, which its programs keep rewriting: what a write did there
     // cannot be told, and a refused write may look as if it landed. Terminals are pasted into.
-    if (element->isTerminal())
+    // So are Emacs frames, whose focused panel has no text to write to.
+    if (element->isTerminal() || isEmacsWindowClass(m_accessibility->frontmostWindowClass()))
         return result;
 
     const std::optional<QString> value = element->value();
@@ -250,26 +251,40 @@ bool TextInsertionManager::insertViaClipboard(const QString& text)
     // Any paste keys would reach such a terminal's program as control characters.
     if (!(target && target->role()) && isTerminalWithoutPasteKeys(m_accessibility->frontmostWindowClass()))
         return false;
-    const bool terminal = isTerminal(target);
+    const PasteKeys keys = pasteKeys(target);
     // Only the first paste of a run saves the clipboard: the later ones would save our own text.
     if (!m_restoreTimer.isActive())
         m_savedPasteboard = m_pasteboard->contents();
     m_pasteboard->setString(text);
     m_pastedChangeCount = m_pasteboard->changeCount();
-    const bool posted = simulatePaste(terminal);
+    const bool posted = simulatePaste(keys);
     m_waitedForReadMs = 0;
     m_restoreTimer.start(pasteboardRestoreDelayMs);
     return posted;
 }
 
-bool TextInsertionManager::simulatePaste(bool terminal)
+TextInsertionManager::PasteKeys TextInsertionManager::pasteKeys(const AccessibilityElementPtr& element) const
 {
-    m_keys->prepareToType();
+    // Ctrl+V scrolls in Emacs; Shift+Insert runs yank, which inserts the clipboard.
+    if (isEmacsWindowClass(m_accessibility->frontmostWindowClass()))
+        return PasteKeys::shiftInsert;
     // Ctrl+V reaches a terminal's program as a key of its own (a shell takes the key after it
     // literally): terminals paste with Ctrl+Shift+V.
-    const quint64 flags =
-        terminal ? KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag : KeySynthesizer::commandFlag;
-    return m_keys->postKeyStroke(KeySynthesizer::keyV, flags);
+    return isTerminal(element) ? PasteKeys::controlShiftV : PasteKeys::controlV;
+}
+
+bool TextInsertionManager::simulatePaste(PasteKeys keys)
+{
+    m_keys->prepareToType();
+    switch (keys) {
+    case PasteKeys::controlV:
+        return m_keys->postKeyStroke(KeySynthesizer::keyV, KeySynthesizer::commandFlag);
+    case PasteKeys::controlShiftV:
+        return m_keys->postKeyStroke(KeySynthesizer::keyV, KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag);
+    case PasteKeys::shiftInsert:
+        return m_keys->postKeyStroke(KeySynthesizer::keyInsert, KeySynthesizer::shiftFlag);
+    }
+    return false;
 }
 
 bool TextInsertionManager::isTerminal(const AccessibilityElementPtr& element) const

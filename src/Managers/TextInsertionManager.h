@@ -38,9 +38,9 @@ public:
 
     // Inserts the text at the caret of the focused element, replacing its selection. Returns false
     // for empty text and when the text could neither be written nor pasted, true when it was.
-    // A terminal is never written to, only pasted into, with its own paste keys; like any paste,
-    // it counts as landed once the keys are posted. A terminal that has no paste keys for the
-    // clipboard gets nothing.
+    // A terminal is never written to, only pasted into, with its own paste keys (and so is an
+    // Emacs frame, with Shift+Insert); like any paste, it counts as landed once the keys are
+    // posted. A terminal that has no paste keys for the clipboard gets nothing.
     bool insertText(const QString& text);
     // The same, telling how much landed and where. The text goes in one way only: a write that
     // changed the element is the insertion, whatever the element made of the text; the next way
@@ -86,7 +86,10 @@ signals:
 private:
     InsertionResult insertViaAccessibility(const QString& text);
     bool insertViaClipboard(const QString& text);
-    bool simulatePaste(bool terminal);
+    // The keys that paste the clipboard into the focused window.
+    enum class PasteKeys { controlV, controlShiftV, shiftInsert };
+    PasteKeys pasteKeys(const AccessibilityElementPtr& element) const;
+    bool simulatePaste(PasteKeys keys);
     // Whether the focused window is a terminal: by the element's role, or by the window's class
     // where the element cannot be read.
     bool isTerminal(const AccessibilityElementPtr& element) const;

@@ -9,6 +9,7 @@ class KeySynthesizer {
 public:
     static constexpr quint16 keyV = 9;
     static constexpr quint16 keyDelete = 51; // the key left of the caret: erases backwards
+    static constexpr quint16 keyInsert = 114; // Help, where PC keyboards have Insert
     static constexpr quint64 shiftFlag = 0x20000;
     static constexpr quint64 controlFlag = 0x40000;
     static constexpr quint64 optionFlag = 0x80000;

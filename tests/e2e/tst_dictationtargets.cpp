@@ -1,14 +1,17 @@
 // Whole dictations with the real app on the headless desktop into fields that are no plain text
 // entry: a VTE terminal running bash, which pastes with Ctrl+Shift+V as terminal applications do,
-// and editable text that reports a role outside the text roles (a GTK text view that calls itself a
-// paragraph, a WebKitGTK contenteditable page). The hotkey is pressed with xdotool, speech played
+// editable text that reports a role outside the text roles (a GTK text view that calls itself a
+// paragraph, a WebKitGTK contenteditable page), and a GNU Emacs frame, which shows no text on the
+// accessibility bus and pastes with Shift+Insert. The hotkey is pressed with xdotool, speech played
 // into the virtual microphone and the scripted model transcribes "Hello world.".
 #include "AppProcess.h"
+#include "ClipboardOwner.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,6 +62,81 @@ public:
 
 private:
     QList<QProcess*> m_loops;
+};
+
+// GNU Emacs as Debian builds it for GTK, without user configuration, in a frame of its own on a
+// new file. A hook in the file's buffer appends every state of the buffer to a log file as it
+// changes, so that the test reads back each text the buffer held, as Emacs wrote it out.
+class EmacsFrame {
+public:
+    EmacsFrame()
+    {
+        const QString file = m_dir.filePath("note.txt");
+        const QString log = m_dir.filePath("buffer.log");
+        m_log.setFileName(log);
+        const QString setup = QStringLiteral(
+            "(progn (setq create-lockfiles nil make-backup-files nil auto-save-default nil)"
+            " (with-current-buffer (find-file-noselect \"%1\")"
+            "  (add-hook 'after-change-functions"
+            "   (lambda (&rest _) (let ((coding-system-for-write 'utf-8-unix))"
+            "    (write-region (concat (buffer-substring-no-properties (point-min) (point-max)) \"\\0\")"
+            "     nil \"%2\" t 'silent))) nil t)))")
+                                  .arg(file, log);
+        m_process.setProgram("emacs");
+        m_process.setArguments({"-Q", file, "--eval", setup});
+    }
+    ~EmacsFrame()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    EmacsFrame(const EmacsFrame&) = delete;
+    EmacsFrame& operator=(const EmacsFrame&) = delete;
+
+    // Starts Emacs and gives its frame the input focus, once the frame is shown (its first start
+    // in a desktop session takes a few seconds).
+    bool start(int timeoutMs = 60000)
+    {
+        m_process.start();
+        if (!m_process.waitForStarted(timeoutMs))
+            return false;
+        const QString pid = QString::number(m_process.processId());
+        QString window;
+        (void)QTest::qWaitFor([&] {
+            window = run("xdotool", {"search", "--onlyvisible", "--pid", pid, "--classname", "^emacs$"})
+                         .section('\n', 0, 0);
+            return !window.isEmpty() || m_process.state() == QProcess::NotRunning;
+        }, timeoutMs);
+        return !window.isEmpty() && runToEnd("xdotool", {"windowfocus", "--sync", window});
+    }
+
+    // Every state the buffer was in, in order, the empty buffer first; a state repeated at once
+    // (a change of text properties only) counts once.
+    QStringList history()
+    {
+        QStringList states{QString()};
+        if (m_log.open(QIODevice::ReadOnly)) {
+            for (const QString& state : QString::fromUtf8(m_log.readAll()).split(QChar(0), Qt::SkipEmptyParts)) {
+                if (state != states.last())
+                    states << state;
+            }
+            m_log.close();
+        }
+        return states;
+    }
+    QString text() { return history().last(); }
+    bool waitForText(const QString& expected, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([&] { return text() == expected; }, timeoutMs);
+    }
+    QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QTemporaryDir m_dir;
+    QFile m_log;
+    QProcess m_process;
 };
 
 } // namespace
@@ -204,6 +282,61 @@ private slots:
 
         QVERIFY(runToEnd("xdotool", {"key", "Return"}));
         QVERIFY2(terminal.waitForText(typed + " Hello world.\nuser Hello world.\n$"), qPrintable(terminal.text()));
+    }
+
+    // A GNU Emacs frame takes the dictation, though its focused element on the accessibility bus
+    // is a panel without text: it is told by its window's class and pasted into with Shift+Insert
+    // (Ctrl+V scrolls there). The user has typed a word; the phrase follows it once, in realtime
+    // mode the streamed phrase is erased with Backspace before the final one, the user's
+    // clipboard comes back, and the user's next keys follow the phrase.
+    void dictatesIntoEmacs_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::addRow("batch") << false;
+        QTest::addRow("realtime") << true;
+    }
+
+    void dictatesIntoEmacs()
+    {
+        QFETCH(bool, realtime);
+        AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
+        QVERIFY(parlova);
+        EmacsFrame emacs;
+        QVERIFY2(emacs.start(), qPrintable(emacs.errors()));
+        const QString typed = QStringLiteral("user ");
+        QVERIFY(runToEnd("xdotool", {"type", typed}));
+        QVERIFY2(emacs.waitForText(typed, 10000), qPrintable(emacs.history().join(" | ") + emacs.errors()));
+        const QByteArray saved = u"the user's ✓"_qs.toUtf8();
+        ClipboardOwner owner("UTF8_STRING", saved);
+        QCOMPARE(ClipboardOwner::read("UTF8_STRING"), saved);
+
+        const qsizetype from = parlova->lines().size();
+        speak(parlova, from, realtime, [&] {
+            if (realtime) {
+                QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+                QVERIFY2(emacs.waitForText(typed + phrase), qPrintable(emacs.history().join(" | ")));
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
+        QVERIFY2(emacs.waitForText(typed + phrase), qPrintable(emacs.history().join(" | ")));
+        QCOMPARE(parlova->linesStartingWith("[Dictation] Deleting ", from),
+            realtime ? QStringList{"[Dictation] Deleting 12 characters of streaming text"} : QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(ClipboardOwner::read("UTF8_STRING"), saved, 5000);
+
+        QVERIFY(runToEnd("xdotool", {"type", " end"}));
+        QVERIFY2(emacs.waitForText(typed + phrase + " end"), qPrintable(emacs.history().join(" | ")));
+        // The user's word stood all along, and the phrase was never there twice.
+        const QStringList history = emacs.history();
+        for (const QString& state : history) {
+            QVERIFY2(typed.startsWith(state) || (state.startsWith(typed) && state.count(phrase) <= 1),
+                qPrintable(history.join(" | ")));
+        }
+        if (!realtime)
+            QVERIFY2(history.contains(typed) && history.at(history.indexOf(typed) + 1) == typed + phrase,
+                qPrintable(history.join(" | ")));
+        QCOMPARE(ClipboardOwner::read("UTF8_STRING"), saved);
     }
 };
 

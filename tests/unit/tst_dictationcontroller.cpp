@@ -891,19 +891,23 @@ private slots:
         QTest::addColumn<bool>("required");
         QTest::addColumn<bool>("starts");
         QTest::addColumn<bool>("editable");
+        QTest::addColumn<QStringList>("windowClass");
 
-        QTest::newRow("text field") << true << true << QVariant("AXTextField") << true << true << false;
-        QTest::newRow("text area") << true << true << QVariant("AXTextArea") << true << true << false;
-        QTest::newRow("static text") << true << true << QVariant("AXStaticText") << true << true << false;
-        QTest::newRow("button") << true << true << QVariant("AXButton") << true << false << false;
-        QTest::newRow("button, check off") << true << true << QVariant("AXButton") << false << true << false;
-        QTest::newRow("no role") << true << true << QVariant() << true << true << false;
-        QTest::newRow("no focused element") << true << false << QVariant() << true << true << false;
-        QTest::newRow("no frontmost application") << false << false << QVariant() << true << true << false;
+        QTest::newRow("text field") << true << true << QVariant("AXTextField") << true << true << false << QStringList{};
+        QTest::newRow("text area") << true << true << QVariant("AXTextArea") << true << true << false << QStringList{};
+        QTest::newRow("static text") << true << true << QVariant("AXStaticText") << true << true << false << QStringList{};
+        QTest::newRow("button") << true << true << QVariant("AXButton") << true << false << false << QStringList{};
+        QTest::newRow("button, check off") << true << true << QVariant("AXButton") << false << true << false << QStringList{};
+        QTest::newRow("no role") << true << true << QVariant() << true << true << false << QStringList{};
+        QTest::newRow("no focused element") << true << false << QVariant() << true << true << false << QStringList{};
+        QTest::newRow("no frontmost application") << false << false << QVariant() << true << true << false << QStringList{};
         // Editable text counts whatever its role: office suites report their body text as paragraphs.
-        QTest::newRow("editable paragraph") << true << true << QVariant("AXUnknown") << true << true << true;
-        QTest::newRow("paragraph, not editable") << true << true << QVariant("AXUnknown") << true << false << false;
-        QTest::newRow("editable button") << true << true << QVariant("AXButton") << true << true << true;
+        QTest::newRow("editable paragraph") << true << true << QVariant("AXUnknown") << true << true << true << QStringList{};
+        QTest::newRow("paragraph, not editable") << true << true << QVariant("AXUnknown") << true << false << false << QStringList{};
+        // An Emacs frame edits text, though its focused element is a panel that shows none.
+        QTest::newRow("panel of an Emacs frame") << true << true << QVariant("AXUnknown") << true << true << false
+                                                 << QStringList{"emacs", "Emacs"};
+        QTest::newRow("editable button") << true << true << QVariant("AXButton") << true << true << true << QStringList{};
     }
 
     void focusCheck()
@@ -914,12 +918,14 @@ private slots:
         QFETCH(bool, required);
         QFETCH(bool, starts);
         QFETCH(bool, editable);
+        QFETCH(QStringList, windowClass);
 
         Rig rig;
         rig.state->setRequireTextFieldFocus(required);
         rig.launch();
         rig.field->roleName = role.isValid() ? std::optional<QString>(role.toString()) : std::nullopt;
         rig.field->editable = editable;
+        rig.accessibility->windowClass = windowClass;
         if (!hasElement)
             rig.accessibility->focusedByPid.clear();
         if (!hasFrontmost)

@@ -14,6 +14,8 @@ using Stroke = FakeKeySynthesizer::Stroke;
 const Stroke paste{KeySynthesizer::keyV, KeySynthesizer::commandFlag};
 const Stroke deleteKey{KeySynthesizer::keyDelete, 0};
 const Stroke terminalPaste{KeySynthesizer::keyV, KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag};
+const Stroke emacsPaste{KeySynthesizer::keyInsert, KeySynthesizer::shiftFlag};
+const QStringList emacs{"emacs", "Emacs"};
 // Comfortably past the restore delay, for QTRY_ waits.
 constexpr int restoreTimeoutMs = TextInsertionManager::pasteboardRestoreDelayMs * 4;
 
@@ -29,15 +31,24 @@ struct Fixture {
         manager = std::make_unique<TextInsertionManager>(
             std::move(accessibilityOwned), std::move(keysOwned), std::move(pasteboardOwned));
         accessibility->focused = element;
-        // The focused application pastes what the clipboard holds at the moment Command-V arrives.
+        // The focused application pastes what the clipboard holds at the moment its paste keys arrive.
         keys->onStroke = [this](const Stroke& stroke) {
-            if (stroke == paste)
+            if (stroke == paste || stroke == emacsPaste)
                 pastedTexts << pasteboard->string();
         };
     }
 
     // An element that edits nothing and so sends every insertion to the clipboard.
     void focusNothing() { accessibility->focused = nullptr; }
+    // An Emacs frame as it shows on the accessibility bus: its focused element is a panel without
+    // text that would take any write at its word.
+    void focusEmacs()
+    {
+        accessibility->windowClass = emacs;
+        element->roleName = QStringLiteral("AXUnknown");
+        element->text.reset();
+        element->selection.reset();
+    }
 
     FakeAccessibility* accessibility = nullptr;
     FakeKeySynthesizer* keys = nullptr;
@@ -454,21 +465,28 @@ private slots:
     void pasteRestoresTheWholeClipboard_data()
     {
         QTest::addColumn<PasteboardContents>("before");
-        QTest::newRow("text in two formats") << userText;
-        QTest::newRow("only an image") << userImage;
+        QTest::addColumn<bool>("emacs");
+        QTest::newRow("text in two formats") << userText << false;
+        QTest::newRow("only an image") << userImage << false;
+        QTest::newRow("text, pasted into an Emacs frame") << userText << true;
     }
 
     void pasteRestoresTheWholeClipboard()
     {
         QFETCH(PasteboardContents, before);
+        QFETCH(bool, emacs);
         Fixture f;
-        f.focusNothing();
+        if (emacs)
+            f.focusEmacs();
+        else
+            f.focusNothing();
         f.pasteboard->changeFromOutside(before);
 
         QVERIFY(f.manager->insertText("dictated"));
 
         QCOMPARE(f.pastedTexts, QStringList{"dictated"});
-        QCOMPARE(f.keys->strokes, QList<Stroke>{paste});
+        QCOMPARE(f.keys->strokes, QList<Stroke>{emacs ? emacsPaste : paste});
+        QCOMPARE(f.element->writes, QStringList{});
         QCOMPARE(f.pasteboard->string(), QStringLiteral("dictated"));
         QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), before, restoreTimeoutMs);
     }
@@ -646,35 +664,39 @@ private slots:
     }
 
     // Ctrl+V reaches a terminal's shell as its literal-next key: terminals get Ctrl+Shift+V. The
-    // element's role decides; the window's class only where the element cannot be read.
+    // element's role decides; the window's class only where the element cannot be read. Ctrl+V
+    // scrolls in Emacs: its frames get Shift+Insert, whatever their element.
     void pastesIntoTerminalsWithTheirOwnKeys_data()
     {
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<QString>("element");
         QTest::addColumn<QStringList>("windowClass");
-        QTest::addColumn<bool>("terminalKeys");
-        QTest::addColumn<bool>("pastes");
+        QTest::addColumn<QString>("keys");
 
         const QStringList konsole{"konsole", "konsole"};
-        QTest::newRow("field that takes no writes") << true << "field" << QStringList{} << false << true;
-        QTest::newRow("terminal") << true << "terminal" << QStringList{} << true << true;
-        QTest::newRow("field in a terminal's window (its find bar)") << true << "field" << konsole << false << true;
-        QTest::newRow("element without a role, terminal window") << true << "no role" << konsole << true << true;
+        QTest::newRow("field that takes no writes") << true << "field" << QStringList{} << "Ctrl+V";
+        QTest::newRow("terminal") << true << "terminal" << QStringList{} << "Ctrl+Shift+V";
+        QTest::newRow("field in a terminal's window (its find bar)") << true << "field" << konsole << "Ctrl+V";
+        QTest::newRow("element without a role, terminal window") << true << "no role" << konsole << "Ctrl+Shift+V";
         QTest::newRow("no element, GNOME Terminal")
-            << true << "none" << QStringList{"gnome-terminal-server", "Gnome-terminal"} << true << true;
+            << true << "none" << QStringList{"gnome-terminal-server", "Gnome-terminal"} << "Ctrl+Shift+V";
         QTest::newRow("no element, Xfce Terminal")
-            << true << "none" << QStringList{"xfce4-terminal", "Xfce4-terminal"} << true << true;
-        QTest::newRow("no element, Tilix") << true << "none" << QStringList{"tilix", "Tilix"} << true << true;
-        QTest::newRow("no element, kitty") << true << "none" << QStringList{"kitty", "kitty"} << true << true;
-        QTest::newRow("no element, Alacritty") << true << "none" << QStringList{"Alacritty", "Alacritty"} << true << true;
-        QTest::newRow("no element, st") << true << "none" << QStringList{"st-256color", "St"} << true << true;
-        QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << false << true;
-        QTest::newRow("no element, no window class") << true << "none" << QStringList{} << false << true;
-        QTest::newRow("not trusted, Konsole") << false << "terminal" << konsole << true << true;
+            << true << "none" << QStringList{"xfce4-terminal", "Xfce4-terminal"} << "Ctrl+Shift+V";
+        QTest::newRow("no element, Tilix") << true << "none" << QStringList{"tilix", "Tilix"} << "Ctrl+Shift+V";
+        QTest::newRow("no element, kitty") << true << "none" << QStringList{"kitty", "kitty"} << "Ctrl+Shift+V";
+        QTest::newRow("no element, Alacritty") << true << "none" << QStringList{"Alacritty", "Alacritty"} << "Ctrl+Shift+V";
+        QTest::newRow("no element, st") << true << "none" << QStringList{"st-256color", "St"} << "Ctrl+Shift+V";
+        QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << "Ctrl+V";
+        QTest::newRow("no element, no window class") << true << "none" << QStringList{} << "Ctrl+V";
+        QTest::newRow("not trusted, Konsole") << false << "terminal" << konsole << "Ctrl+Shift+V";
         // Their shell would take any paste keys as control characters.
-        QTest::newRow("no element, xterm") << true << "none" << QStringList{"xterm", "XTerm"} << false << false;
-        QTest::newRow("not trusted, rxvt") << false << "terminal" << QStringList{"urxvt", "URxvt"} << false << false;
-        QTest::newRow("not trusted, an editor") << false << "terminal" << QStringList{"kate", "kate"} << false << true;
+        QTest::newRow("no element, xterm") << true << "none" << QStringList{"xterm", "XTerm"} << "none";
+        QTest::newRow("not trusted, rxvt") << false << "terminal" << QStringList{"urxvt", "URxvt"} << "none";
+        QTest::newRow("not trusted, an editor") << false << "terminal" << QStringList{"kate", "kate"} << "Ctrl+V";
+        QTest::newRow("Emacs frame, its panel") << true << "panel" << emacs << "Shift+Insert";
+        QTest::newRow("Emacs frame, no element") << true << "none" << emacs << "Shift+Insert";
+        QTest::newRow("not trusted, Emacs frame") << false << "panel" << emacs << "Shift+Insert";
+        QTest::newRow("Emacs frame named by -name") << true << "panel" << QStringList{"notes", "Emacs"} << "Shift+Insert";
     }
 
     void pastesIntoTerminalsWithTheirOwnKeys()
@@ -682,8 +704,10 @@ private slots:
         QFETCH(bool, trusted);
         QFETCH(QString, element);
         QFETCH(QStringList, windowClass);
-        QFETCH(bool, terminalKeys);
-        QFETCH(bool, pastes);
+        QFETCH(QString, keys);
+        const QHash<QString, QList<Stroke>> strokes{{"Ctrl+V", {paste}}, {"Ctrl+Shift+V", {terminalPaste}},
+            {"Shift+Insert", {emacsPaste}}, {"none", {}}};
+        const bool pastes = keys != QLatin1String("none");
         Fixture f;
         f.accessibility->trusted = trusted;
         f.accessibility->windowClass = windowClass;
@@ -695,6 +719,10 @@ private slots:
             f.element->roleName.reset();
         if (element == QLatin1String("none"))
             f.focusNothing();
+        if (element == QLatin1String("panel")) {
+            f.focusEmacs();
+            f.accessibility->windowClass = windowClass;
+        }
         // A terminal echoes what it pastes.
         f.keys->onStroke = [&f](const Stroke& stroke) {
             if (stroke == terminalPaste)
@@ -702,8 +730,10 @@ private slots:
         };
 
         QCOMPARE(f.manager->insertText("hi"), pastes);
-        QCOMPARE(f.keys->strokes, pastes ? QList<Stroke>{terminalKeys ? terminalPaste : paste} : QList<Stroke>{});
+        QCOMPARE(f.keys->strokes, strokes.value(keys));
         QCOMPARE(f.pasteboard->writes(), pastes ? 1 : 0);
+        if (element == QLatin1String("panel"))
+            QCOMPARE(f.element->writes, QStringList{});
     }
 
     // A terminal is pasted into once, and never written to: a write that it refuses looks as if
@@ -773,6 +803,8 @@ private slots:
         QTest::newRow("not trusted, kitty") << false << "field" << QStringList{"kitty", "kitty"} << true;
         QTest::newRow("no element, xterm") << true << "none" << QStringList{"xterm", "XTerm"} << true;
         QTest::newRow("no element, an editor") << true << "none" << QStringList{"gedit", "Gedit"} << false;
+        // Realtime dictation streams into it as into any pasted-into window.
+        QTest::newRow("Emacs frame") << true << "panel" << emacs << false;
     }
 
     void tellsWhetherTheFocusIsInATerminal()

@@ -21,6 +21,8 @@ std::optional<KeySym> keysymForVirtualKey(quint16 virtualKey)
         return XK_v;
     case KeySynthesizer::keyDelete:
         return XK_BackSpace;
+    case KeySynthesizer::keyInsert:
+        return XK_Insert;
     default:
         return std::nullopt;
     }
