@@ -292,14 +292,7 @@ void X11GlobalHotkey::releaseTypeAhead()
     if (!m_display)
         return;
     m_typeAheadLimit.stop();
-    // Keys typed right up to now are among the events waiting here; those typed later than that
-    // follow the replayed ones, as other clients wait until the replay is posted.
-    XGrabServer(m_display);
-    XSync(m_display, False);
-    readEvents();
-    run(m_chord.endTypeAhead(chordKeysDown()));
-    XUngrabServer(m_display);
-    XSync(m_display, False);
+    endTypeAhead();
     m_typeAheadOverrun = false;
     m_typeAheadLeaked = false;
     updateRawSelection();
@@ -309,13 +302,20 @@ void X11GlobalHotkey::typeAheadTimedOut()
 {
     // Held no longer: what was typed goes to the window now, and so does all that follows.
     m_typeAheadOverrun = true;
+    endTypeAhead();
+    updateRawSelection();
+}
+
+void X11GlobalHotkey::endTypeAhead()
+{
+    // Keys typed right up to now are among the events waiting here; those typed later than that
+    // follow the replayed ones, as other clients wait until the replay is posted.
     XGrabServer(m_display);
     XSync(m_display, False);
     readEvents();
     run(m_chord.endTypeAhead(chordKeysDown()));
     XUngrabServer(m_display);
     XSync(m_display, False);
-    updateRawSelection();
 }
 
 void X11GlobalHotkey::replayTypedKeys()
@@ -325,6 +325,18 @@ void X11GlobalHotkey::replayTypedKeys()
         return;
     if (m_typeAheadOverrun)
         m_typeAheadLeaked = true;
+    // A key the user still holds is let go of first: a press of a key that is down already would
+    // count for nothing.
+    std::array<char, 32> down{};
+    XQueryKeymap(m_display, down.data());
+    QSet<int> released;
+    for (const ChordGrab::TypedKey& typed : keys) {
+        const int key = typed.key;
+        if (key > 0 && key < 256 && (down[key / 8] & (1 << (key % 8))) && !released.contains(key)) {
+            XTestFakeKeyEvent(m_display, static_cast<unsigned int>(key), False, CurrentTime);
+            released.insert(key);
+        }
+    }
     for (const ChordGrab::TypedKey& typed : keys)
         XTestFakeKeyEvent(m_display, static_cast<unsigned int>(typed.key), typed.pressed ? True : False, CurrentTime);
     XSync(m_display, False);

@@ -68,6 +68,8 @@ private:
     void handleRawEvent(int type, int keycode);
     void replayTypedKeys();
     void typeAheadTimedOut();
+    // Gives the keyboard back and replays the keys typed ahead.
+    void endTypeAhead();
     // The window the keyboard was held on went away, and the server ended the grab with it.
     void keyboardLost();
     void watchHeldOnWindow(bool watch);
