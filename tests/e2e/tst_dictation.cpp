@@ -55,20 +55,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        m_speech = DictationApp::writeSpeech(m_dir.path());
+        QVERIFY(!m_speech.isEmpty());
         m_image = ClipboardOwner::pngImage();
         QVERIFY(m_image.startsWith("\x89PNG"));
     }
 
     void cleanupTestCase() { m_apps.stop(); }
 
-    void cleanup()
-    {
-        runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
-        if (QTest::currentTestFailed())
-            m_apps.dropAfterFailure();
-    }
+    void cleanup() { m_apps.endRow(); }
 
     void typesTheDictationIntoTheFocusedField_data()
     {

@@ -38,18 +38,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        m_speech = DictationApp::writeSpeech(m_dir.path());
+        QVERIFY(!m_speech.isEmpty());
     }
 
     void cleanupTestCase() { m_apps.stop(); }
 
-    void cleanup()
-    {
-        runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
-        if (QTest::currentTestFailed())
-            m_apps.dropAfterFailure();
-    }
+    void cleanup() { m_apps.endRow(); }
 
     // A field that turns what arrives into capitals gets the phrase once. In realtime mode the
     // streamed capitals are counted as the field shows them, so that the final deletion takes

@@ -171,18 +171,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        m_speech = DictationApp::writeSpeech(m_dir.path());
+        QVERIFY(!m_speech.isEmpty());
     }
 
     void cleanupTestCase() { m_apps.stop(); }
 
-    void cleanup()
-    {
-        runToEnd("xdotool", {"keyup", "alt", "space"});
-        if (QTest::currentTestFailed())
-            m_apps.dropAfterFailure();
-    }
+    void cleanup() { m_apps.endRow(); }
 
     // Editable text that reports a role outside the text roles: a GTK text view that calls itself a
     // paragraph, as office suites' body text does, and a WebKitGTK rich editor.

@@ -56,19 +56,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_speech = m_dir.filePath("speech.wav");
-        QVERIFY(runToEnd("espeak-ng", {"-w", m_speech, "Hello world, this is a dictation test."}));
+        m_speech = DictationApp::writeSpeech(m_dir.path());
+        QVERIFY(!m_speech.isEmpty());
     }
 
     void cleanupTestCase() { m_apps.stop(); }
 
     void cleanup()
     {
-        runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
         m_player.kill();
         m_player.waitForFinished(2000);
-        if (QTest::currentTestFailed())
-            m_apps.dropAfterFailure();
+        m_apps.endRow();
     }
 
     // Realtime: the streamed words are in the field when the user lets go and types on in the same

@@ -1,5 +1,6 @@
 #include "DictationApp.h"
 
+#include "DesktopTools.h"
 #include "TestSupport.h"
 
 #include <QDebug>
@@ -34,6 +35,19 @@ void DictationApp::stop()
     const std::unique_ptr<AppProcess> app = std::move(m_app);
     if (app)
         QVERIFY2(app->terminate(), qPrintable(app->lines().join('\n')));
+}
+
+void DictationApp::endRow()
+{
+    runToEnd("xdotool", {"keyup", "alt", "space", "ctrl", "v"});
+    if (QTest::currentTestFailed())
+        dropAfterFailure();
+}
+
+QString DictationApp::writeSpeech(const QString& folder)
+{
+    const QString speech = folder + QStringLiteral("/speech.wav");
+    return runToEnd("espeak-ng", {"-w", speech, "Hello world, this is a dictation test."}) ? speech : QString();
 }
 
 void DictationApp::dropAfterFailure()

@@ -21,6 +21,13 @@ public:
     void stop();
     // After a failed row: shows what the app printed and leaves it, so that the next row starts afresh.
     void dropAfterFailure();
+    // The end of every row: lets go of the keys a row may have left down (the hotkey's, and the
+    // paste keys), and after a failure drops the app.
+    void endRow();
+
+    // Writes the speech that the dictations play into the virtual microphone into folder; its
+    // path, or empty when it could not be written.
+    static QString writeSpeech(const QString& folder);
 
 private:
     QString m_binary;
