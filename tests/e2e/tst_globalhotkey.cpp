@@ -387,6 +387,20 @@ private slots:
         xdotool({"windowfocus", "--sync", QString::number(target.winId())});
         m_manager->registerHotkey();
 
+        // Released while only armed, with the combination's keys going up right then: no
+        // type-ahead outlives it.
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        m_manager->armTypeAhead();
+        xdotool({"keyup", "space", "alt"});
+        m_manager->releaseTypeAhead();
+        QTest::qWait(GlobalHotkey::typeAheadLimitMs + 300);
+        xdotool({"key", "b"});
+        QTRY_COMPARE(target.typed, QStringLiteral("b"));
+        settle();
+        QVERIFY(!m_manager->typeAheadLeaked());
+        target.typed.clear();
+
         m_manager->armTypeAhead();
         xdotool({"type", "bK k"});
         settle();

@@ -269,10 +269,10 @@ void X11GlobalHotkey::abandonPress()
 {
     if (!m_display)
         return;
+    run(m_chord.abandon());
     m_typeAheadLimit.stop();
     m_typeAheadOverrun = false;
     m_typeAheadLeaked = false;
-    run(m_chord.abandon());
     setAutoRepeat(m_repeatOffKeycode, true);
     updateRawSelection();
 }
@@ -291,8 +291,10 @@ void X11GlobalHotkey::releaseTypeAhead()
 {
     if (!m_display)
         return;
-    m_typeAheadLimit.stop();
+    // Keys of the combination that went up meanwhile may begin the type-ahead only now: its time
+    // limit stops once it has ended.
     endTypeAhead();
+    m_typeAheadLimit.stop();
     m_typeAheadOverrun = false;
     m_typeAheadLeaked = false;
     updateRawSelection();
@@ -300,6 +302,8 @@ void X11GlobalHotkey::releaseTypeAhead()
 
 void X11GlobalHotkey::typeAheadTimedOut()
 {
+    if (!m_chord.isTypingAhead())
+        return;
     // Held no longer: what was typed goes to the window now, and so does all that follows.
     m_typeAheadOverrun = true;
     endTypeAhead();
