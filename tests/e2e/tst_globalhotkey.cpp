@@ -44,6 +44,16 @@ public:
     int bKeys = 0;
     QString typed;
 
+    // Shows the window and gives it the input focus.
+    bool showFocused()
+    {
+        resize(200, 100);
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        return runToEnd("xdotool", {"windowfocus", "--sync", QString::number(winId())});
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -252,10 +262,7 @@ private slots:
     void heldHotkeyCanHandTheKeyboardBack()
     {
         KeyTarget target;
-        target.resize(200, 100);
-        target.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&target));
-        xdotool({"windowfocus", "--sync", QString::number(target.winId())});
+        QVERIFY(target.showFocused());
         xdotool({"key", "b"});
         QTRY_COMPARE(target.bKeys, 1);
 
@@ -291,10 +298,7 @@ private slots:
     void theHotkeyOutlivesTheWindowItHeldTheKeyboardOn()
     {
         auto target = std::make_unique<KeyTarget>();
-        target->resize(200, 100);
-        target->show();
-        QVERIFY(QTest::qWaitForWindowExposed(target.get()));
-        xdotool({"windowfocus", "--sync", QString::number(target->winId())});
+        QVERIFY(target->showFocused());
 
         m_manager->registerHotkey();
         xdotool({"keydown", "alt+space"});
@@ -381,10 +385,7 @@ private slots:
     void keysTypedAheadReachTheWindowWhenItEnds()
     {
         KeyTarget target;
-        target.resize(200, 100);
-        target.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&target));
-        xdotool({"windowfocus", "--sync", QString::number(target.winId())});
+        QVERIFY(target.showFocused());
         m_manager->registerHotkey();
 
         // Released while only armed, with the combination's keys going up right then: no

@@ -62,10 +62,7 @@ QList<ChordGrab::Step> ChordGrab::takeBack(const QSet<int>& down)
     if (!m_handedBack || m_holding)
         return {};
     m_handedBack = false;
-    if (!m_typeAhead && !m_armed && !chordDown(down))
-        return {};
-    m_holding = true;
-    return {Step::holdKeyboard};
+    return holdAgainIfNeeded(down);
 }
 
 QList<ChordGrab::Step> ChordGrab::rawKeyReleased(int key)
@@ -81,10 +78,7 @@ QList<ChordGrab::Step> ChordGrab::keyboardLost(const QSet<int>& down)
     if (!m_holding)
         return {};
     m_holding = false;
-    if (!m_typeAhead && !m_armed && !chordDown(down))
-        return {};
-    m_holding = true;
-    return {Step::holdKeyboard};
+    return holdAgainIfNeeded(down);
 }
 
 QList<ChordGrab::Step> ChordGrab::armTypeAhead(const QSet<int>& down)
@@ -167,6 +161,14 @@ QSet<int> ChordGrab::keys() const
 bool ChordGrab::chordDown(const QSet<int>& down) const
 {
     return down.contains(m_key) || down.intersects(m_modifierKeys);
+}
+
+QList<ChordGrab::Step> ChordGrab::holdAgainIfNeeded(const QSet<int>& down)
+{
+    if (!m_typeAhead && !m_armed && !chordDown(down))
+        return {};
+    m_holding = true;
+    return {Step::holdKeyboard};
 }
 
 QList<ChordGrab::Step> ChordGrab::settle(const QSet<int>& down)

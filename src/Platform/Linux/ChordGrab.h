@@ -82,6 +82,8 @@ public:
 
 private:
     bool chordDown(const QSet<int>& down) const;
+    // The keyboard, not held now, is held again while the combination or a type-ahead needs it.
+    QList<Step> holdAgainIfNeeded(const QSet<int>& down);
     // Once the combination is up: the keyboard goes back, or the armed type-ahead begins.
     QList<Step> settle(const QSet<int>& down);
 

@@ -105,6 +105,7 @@ bool X11GlobalHotkey::openDisplay()
     }
 
     findModifierMasks();
+    m_autoRepeatNote = autoRepeatNote();
     restoreNotedAutoRepeat();
 
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
@@ -395,7 +396,7 @@ QString X11GlobalHotkey::autoRepeatNote() const
 void X11GlobalHotkey::restoreNotedAutoRepeat()
 {
     // An earlier run that was killed while a key's auto-repeat was off left this note behind.
-    const QString path = autoRepeatNote();
+    const QString& path = m_autoRepeatNote;
     QFile note(path);
     if (path.isEmpty() || !note.open(QIODevice::ReadOnly))
         return;
@@ -411,7 +412,7 @@ void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
 {
     if (!m_display || !keycode || (on && keycode != m_repeatOffKeycode) || (!on && keycode == m_repeatOffKeycode))
         return;
-    const QString note = autoRepeatNote();
+    const QString& note = m_autoRepeatNote;
     if (!on) {
         setAutoRepeat(m_repeatOffKeycode, true);
         // Noted before it is switched off, so that no way of ending leaves it off unnoted.

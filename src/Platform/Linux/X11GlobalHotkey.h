@@ -78,6 +78,7 @@ private:
     // exit that skips the teardown (exit() from anywhere) still gives it back, and a note in the
     // runtime folder lets the next start give it back after a kill.
     static void restoreAutoRepeatAtExit();
+    // The note's path for this display, found when the display is opened.
     QString autoRepeatNote() const;
     void restoreNotedAutoRepeat();
     void switchAutoRepeat(int keycode, bool on);
@@ -102,6 +103,7 @@ private:
     bool m_watchingRawRelease = false;
     bool m_watchingRawPress = false;
     int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until the keyboard is back
+    QString m_autoRepeatNote;   // where that key is noted; empty without a runtime folder
 
     // The type-ahead's time limit; once it has run out, the keys typed go to the focused window,
     // and whether any were typed is noted.
