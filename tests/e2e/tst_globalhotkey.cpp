@@ -7,6 +7,7 @@
 #include "KeyRepeat.h"
 #include "KeyboardGrab.h"
 #include "StdoutCapture.h"
+#include "XErrorRecorder.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -319,6 +320,32 @@ private slots:
         xdotool({"keyup", "space"});
         xdotool({"keyup", "alt"});
         QTRY_COMPARE(m_released, 2);
+    }
+
+    // The hotkey's requests that the server may refuse (a hold on a window that is going away, the
+    // per-key repeat) are made under error traps of their own, nested. A whole press leaves the
+    // process's error handler as it found it: an error on any other connection reaches that handler
+    // and returns, and none of the hotkey's own errors does.
+    void aPressLeavesTheProcessErrorHandlerAsItFoundIt()
+    {
+        auto target = std::make_unique<KeyTarget>();
+        QVERIFY(target->showFocused());
+        XErrorRecorder errors;
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        QVERIFY(m_manager->backend().releaseKeyboardGrab());
+        settle();
+        target.reset();
+        settle();
+        xdotool({"keyup", "space"});
+        xdotool({"keyup", "alt"});
+        QTRY_COMPARE(m_released, 1);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(errors.isInstalled());
+
+        QVERIFY(XErrorRecorder::causeBadWindowElsewhere());
+        QCOMPARE(errors.count(), 1);
     }
 
     // Handing the keyboard back turns the held key's auto-repeat off; the end of the hotkey's use

@@ -2,6 +2,7 @@
 
 #include "AtspiElement.h"
 #include "FocusSearch.h"
+#include "XErrorTrap.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -85,11 +86,6 @@ private:
     AtspiAccessible* m_accessible;
 };
 
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 // An X property of one 32-bit value, if the window has it.
 std::optional<unsigned long> cardinalProperty(Display* display, Window window, Atom property, Atom type)
 {
@@ -108,33 +104,11 @@ std::optional<unsigned long> cardinalProperty(Display* display, Window window, A
     return value;
 }
 
-// While it lives, X errors of this connection mean "no answer", not a crash: a window may vanish
-// between two requests.
-class XErrorsIgnored {
-public:
-    explicit XErrorsIgnored(Display* display)
-        : m_display(display)
-    {
-        XSync(m_display, False);
-        m_previous = XSetErrorHandler(ignoreXError);
-    }
-    ~XErrorsIgnored()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    XErrorsIgnored(const XErrorsIgnored&) = delete;
-    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
-
-private:
-    Display* m_display;
-    int (*m_previous)(Display*, XErrorEvent*) = nullptr;
-};
-
 // The window with the keyboard focus (the window manager's active window, else the X input focus)
 // and its ancestors below the root, the focused one first: the focus may rest on a child window,
 // while the owner's id and class sit on the top-level one. reachedTop tells whether the last one
-// is a top-level window. Call it with X errors ignored.
+// is a top-level window. Call it with X errors trapped: a window may vanish between two requests,
+// and its errors then mean "no answer".
 QList<Window> focusedWindowAndAncestors(Display* display, bool* reachedTop = nullptr)
 {
     const Window root = DefaultRootWindow(display);
@@ -242,7 +216,7 @@ std::optional<qint64> AtspiAccessibility::frontmostApplicationPid() const
 {
     if (!ensureDisplay())
         return std::nullopt;
-    const XErrorsIgnored errorsIgnored(m_display);
+    const XErrorTrap windowsMayVanish(m_display);
     const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
     for (const Window window : focusedWindowAndAncestors(m_display)) {
         if (const auto value = cardinalProperty(m_display, window, pidAtom, XA_CARDINAL))
@@ -255,7 +229,7 @@ std::optional<quint64> AtspiAccessibility::focusedWindow() const
 {
     if (!ensureDisplay())
         return std::nullopt;
-    const XErrorsIgnored errorsIgnored(m_display);
+    const XErrorTrap windowsMayVanish(m_display);
     bool reachedTop = false;
     const QList<Window> chain = focusedWindowAndAncestors(m_display, &reachedTop);
     if (!reachedTop)
@@ -267,7 +241,7 @@ bool AtspiAccessibility::isKeyboardFocusNowhere() const
 {
     if (!ensureDisplay())
         return false;
-    const XErrorsIgnored errorsIgnored(m_display);
+    const XErrorTrap windowsMayVanish(m_display);
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
@@ -341,7 +315,7 @@ QStringList AtspiAccessibility::frontmostWindowClass() const
 {
     if (!ensureDisplay())
         return {};
-    const XErrorsIgnored errorsIgnored(m_display);
+    const XErrorTrap windowsMayVanish(m_display);
     for (const Window window : focusedWindowAndAncestors(m_display)) {
         XClassHint hint{nullptr, nullptr};
         if (!XGetClassHint(m_display, window, &hint))

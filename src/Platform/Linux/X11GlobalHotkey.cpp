@@ -2,6 +2,7 @@
 
 #include "LocalSocketInstanceGuard.h"
 #include "X11KeyMap.h"
+#include "XErrorTrap.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -16,44 +17,6 @@
 #include <X11/keysym.h>
 
 namespace {
-// Xlib reports a refused grab through the process-wide error handler, later, as an error
-// event. While a registration waits for the server's answer, errors on our connection are
-// recorded here instead of ending the process; errors of other connections go to whichever
-// handler was installed before.
-Display* trappedDisplay = nullptr;
-int trappedError = Success;
-XErrorHandler previousHandler = nullptr;
-
-int trapError(Display* display, XErrorEvent* error)
-{
-    if (display == trappedDisplay) {
-        if (trappedError == Success)
-            trappedError = error->error_code;
-        return 0;
-    }
-    return previousHandler ? previousHandler(display, error) : 0;
-}
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display)
-    {
-        trappedDisplay = display;
-        trappedError = Success;
-        previousHandler = XSetErrorHandler(trapError);
-    }
-    ~ErrorTrap()
-    {
-        XSetErrorHandler(previousHandler);
-        trappedDisplay = nullptr;
-    }
-    // Waits for the server to have answered every request so far; the first error, if any.
-    int sync(Display* display)
-    {
-        XSync(display, False);
-        return trappedError;
-    }
-};
 // The hotkey backends alive in this process; synthesized keys ask them to let go of the keyboard.
 QList<X11GlobalHotkey*> liveHotkeys;
 } // namespace
@@ -174,15 +137,15 @@ int X11GlobalHotkey::registerHotkey(quint32 keyCode, quint32 modifiers)
 
     int error = Success;
     {
-        ErrorTrap trap(m_display);
+        XErrorTrap trap(m_display);
         for (unsigned int variant : m_lockVariants)
             XGrabKey(m_display, keycode, state | variant, m_root, False, GrabModeAsync, GrabModeAsync);
-        error = trap.sync(m_display);
+        error = trap.sync();
         if (error != Success) {
             // Some variants may have been granted; give them back.
             for (unsigned int variant : m_lockVariants)
                 XUngrabKey(m_display, keycode, state | variant, m_root);
-            trap.sync(m_display);
+            trap.sync();
         }
     }
     readEventsLater();
@@ -213,10 +176,10 @@ void X11GlobalHotkey::unregisterHotkey()
     if (!m_grabbedKeycode)
         return;
     {
-        ErrorTrap trap(m_display);
+        XErrorTrap trap(m_display);
         for (unsigned int variant : m_lockVariants)
             XUngrabKey(m_display, m_grabbedKeycode, m_grabbedState | variant, m_root);
-        trap.sync(m_display);
+        trap.sync();
     }
     readEventsLater();
     m_grabbedKeycode = 0;
@@ -372,9 +335,9 @@ void X11GlobalHotkey::watchHeldOnWindow(bool watch)
         return;
     // The server ends a grab whose window is unmapped or destroyed without telling its holder;
     // the window's own structure events tell.
-    ErrorTrap trap(m_display);
+    XErrorTrap trap(m_display);
     XSelectInput(m_display, m_heldOn, watch ? StructureNotifyMask : NoEventMask);
-    m_watchingHeldOn = trap.sync(m_display) == Success && watch;
+    m_watchingHeldOn = trap.sync() == Success && watch;
 }
 
 void X11GlobalHotkey::restoreAutoRepeatAtExit()
@@ -443,7 +406,7 @@ void X11GlobalHotkey::switchAutoRepeat(int keycode, bool on)
         }
         XIFreeDeviceInfo(info);
     }
-    ErrorTrap trap(m_display);
+    XErrorTrap trap(m_display);
     for (int device : std::as_const(devices)) {
         XkbDescPtr keyboard = XkbAllocKeyboard();
         if (!keyboard)
@@ -457,7 +420,7 @@ void X11GlobalHotkey::switchAutoRepeat(int keycode, bool on)
         }
         XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
     }
-    trap.sync(m_display);
+    trap.sync();
 }
 
 void X11GlobalHotkey::updateRawSelection()
@@ -477,9 +440,9 @@ void X11GlobalHotkey::updateRawSelection()
     mask.mask = bits;
     int error = Success;
     {
-        ErrorTrap trap(m_display);
+        XErrorTrap trap(m_display);
         XISelectEvents(m_display, m_root, &mask, 1);
-        error = trap.sync(m_display);
+        error = trap.sync();
     }
     readEventsLater();
     if (error == Success) {
@@ -639,17 +602,17 @@ void X11GlobalHotkey::holdKeyboard()
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    ErrorTrap trap(m_display);
+    XErrorTrap trap(m_display);
     m_heldOn = m_root;
     if (focus != None && focus != PointerRoot) {
         // A window that is gone by now answers with an error, which Xlib reports as success.
         const int status = XGrabKeyboard(m_display, focus, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        if (trap.sync(m_display) == Success && status == GrabSuccess)
+        if (trap.sync() == Success && status == GrabSuccess)
             m_heldOn = focus;
     }
     if (m_heldOn == m_root)
         XGrabKeyboard(m_display, m_root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    trap.sync(m_display);
+    trap.sync();
     watchHeldOnWindow(true);
     // The held key's repeats come here again, not to the window.
     setAutoRepeat(m_repeatOffKeycode, true);
