@@ -46,7 +46,8 @@ public:
     // combination held now are up (at once, when none is), the keys the user types reach no window
     // until releaseTypeAhead(), for typeAheadLimitMs at most. They are kept, and then typed into
     // the focused window in their order, so that they follow the dictated text. Synthesized keys
-    // still reach the window meanwhile (see releaseKeyboardGrab).
+    // still reach the window meanwhile (see releaseKeyboardGrab). A key typed in the instant the
+    // kept ones are typed may land among them.
     virtual void armTypeAhead() = 0;
     // Ends the type-ahead, armed or begun, and types the keys kept.
     virtual void releaseTypeAhead() = 0;

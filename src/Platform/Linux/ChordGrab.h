@@ -14,7 +14,9 @@
 //
 // Type-ahead: at the end of a dictation the keyboard can stay held once the combination is up, so
 // that keys the user types while the dictated text is being put in place reach no window. They are
-// kept, and typed into the focused window in their order when the type-ahead ends.
+// kept, and typed into the focused window in their order when the type-ahead ends. What it cannot
+// prevent: the keyboard is free while the kept keys are typed, so a key the user types in that
+// very instant may land among them.
 //
 // Keys are X keycodes; the caller reads which keys are down from the server and carries the steps
 // out in order.

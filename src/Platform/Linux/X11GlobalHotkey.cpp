@@ -1,14 +1,11 @@
 #include "X11GlobalHotkey.h"
 
-#include "LocalSocketInstanceGuard.h"
 #include "X11KeyMap.h"
 #include "XErrorTrap.h"
 
-#include <QFile>
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -68,8 +65,7 @@ bool X11GlobalHotkey::openDisplay()
     }
 
     findModifierMasks();
-    m_autoRepeatNote = autoRepeatNote();
-    restoreNotedAutoRepeat();
+    m_autoRepeat.attach(m_display);
 
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11GlobalHotkey::readEvents);
@@ -210,9 +206,9 @@ void X11GlobalHotkey::whileKeyboardFree(Display* own, const std::function<void(D
     }
     X11GlobalHotkey* hotkey = *holder;
     Display* display = hotkey->m_display;
-    // Other clients wait meanwhile: keys the user types reach the window only after ours, or we
-    // hold them again. Only this connection's requests are served, so nothing here waits on
-    // another client.
+    // Other clients' requests wait meanwhile, keys synthesized by other programs among them; the
+    // keyboard's own input does not. Only this connection's requests are served, so nothing here
+    // waits on another client.
     XGrabServer(display);
     const bool free = hotkey->releaseKeyboardGrab();
     if (free) {
@@ -237,7 +233,7 @@ void X11GlobalHotkey::abandonPress()
     m_typeAheadLimit.stop();
     m_typeAheadOverrun = false;
     m_typeAheadLeaked = false;
-    setAutoRepeat(m_repeatOffKeycode, true);
+    m_autoRepeat.switchOn();
     updateRawSelection();
 }
 
@@ -276,8 +272,9 @@ void X11GlobalHotkey::typeAheadTimedOut()
 
 void X11GlobalHotkey::endTypeAhead()
 {
-    // Keys typed right up to now are among the events waiting here; those typed later than that
-    // follow the replayed ones, as other clients wait until the replay is posted.
+    // Keys typed right up to now are among the events waiting here. Other clients' requests wait
+    // until the replay is posted, so keys another program synthesizes follow it; a key typed on
+    // the keyboard in the instant the replay runs may land among the replayed ones.
     XGrabServer(m_display);
     XSync(m_display, False);
     readEvents();
@@ -320,7 +317,7 @@ void X11GlobalHotkey::takeKeyboardBack()
     readEvents();
     run(m_chord.takeBack(chordKeysDown()));
     if (!m_chord.holdsKeyboard())
-        setAutoRepeat(m_repeatOffKeycode, true);
+        m_autoRepeat.switchOn();
 }
 
 void X11GlobalHotkey::keyboardLost()
@@ -338,89 +335,6 @@ void X11GlobalHotkey::watchHeldOnWindow(bool watch)
     XErrorTrap trap(m_display);
     XSelectInput(m_display, m_heldOn, watch ? StructureNotifyMask : NoEventMask);
     m_watchingHeldOn = trap.sync() == Success && watch;
-}
-
-void X11GlobalHotkey::restoreAutoRepeatAtExit()
-{
-    for (X11GlobalHotkey* hotkey : std::as_const(liveHotkeys))
-        hotkey->setAutoRepeat(hotkey->m_repeatOffKeycode, true);
-}
-
-QString X11GlobalHotkey::autoRepeatNote() const
-{
-    const QString folder = LocalSocketInstanceGuard::standardFolder();
-    if (folder.isEmpty())
-        return {};
-    return folder + QStringLiteral("/parlova-")
-        + LocalSocketInstanceGuard::displayKey(QString::fromLocal8Bit(DisplayString(m_display)))
-        + QStringLiteral(".repeat-off");
-}
-
-void X11GlobalHotkey::restoreNotedAutoRepeat()
-{
-    // An earlier run that was killed while a key's auto-repeat was off left this note behind.
-    const QString& path = m_autoRepeatNote;
-    QFile note(path);
-    if (path.isEmpty() || !note.open(QIODevice::ReadOnly))
-        return;
-    bool ok = false;
-    const int keycode = QString::fromLatin1(note.readAll()).trimmed().toInt(&ok);
-    note.close();
-    if (ok && keycode > 0 && keycode < 256)
-        switchAutoRepeat(keycode, true);
-    QFile::remove(path);
-}
-
-void X11GlobalHotkey::setAutoRepeat(int keycode, bool on)
-{
-    if (!m_display || !keycode || (on && keycode != m_repeatOffKeycode) || (!on && keycode == m_repeatOffKeycode))
-        return;
-    const QString& note = m_autoRepeatNote;
-    if (!on) {
-        setAutoRepeat(m_repeatOffKeycode, true);
-        // Noted before it is switched off, so that no way of ending leaves it off unnoted.
-        QFile file(note);
-        if (!note.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(QByteArray::number(keycode));
-    }
-    switchAutoRepeat(keycode, on);
-    m_repeatOffKeycode = on ? 0 : keycode;
-    if (on && !note.isEmpty())
-        QFile::remove(note);
-    if (!on) {
-        static const bool atExit = std::atexit(restoreAutoRepeatAtExit) == 0;
-        Q_UNUSED(atExit);
-    }
-}
-
-void X11GlobalHotkey::switchAutoRepeat(int keycode, bool on)
-{
-    // Every keyboard device repeats on its own (the one for synthesized input too), so the key's
-    // repeat is switched on each of them, and on the core keyboard.
-    QList<int> devices{XkbUseCoreKbd};
-    int count = 0;
-    if (XIDeviceInfo* info = XIQueryDevice(m_display, XIAllDevices, &count)) {
-        for (int i = 0; i < count; ++i) {
-            if (info[i].use == XISlaveKeyboard)
-                devices << info[i].deviceid;
-        }
-        XIFreeDeviceInfo(info);
-    }
-    XErrorTrap trap(m_display);
-    for (int device : std::as_const(devices)) {
-        XkbDescPtr keyboard = XkbAllocKeyboard();
-        if (!keyboard)
-            continue;
-        keyboard->device_spec = device;
-        if (XkbGetControls(m_display, XkbPerKeyRepeatMask, keyboard) == Success && keyboard->ctrls) {
-            unsigned char& bits = keyboard->ctrls->per_key_repeat[keycode / 8];
-            const unsigned char bit = 1u << (keycode % 8);
-            bits = on ? (bits | bit) : (bits & ~bit);
-            XkbSetControls(m_display, XkbPerKeyRepeatMask, keyboard);
-        }
-        XkbFreeKeyboard(keyboard, XkbAllComponentsMask, True);
-    }
-    trap.sync();
 }
 
 void X11GlobalHotkey::updateRawSelection()
@@ -615,7 +529,7 @@ void X11GlobalHotkey::holdKeyboard()
     trap.sync();
     watchHeldOnWindow(true);
     // The held key's repeats come here again, not to the window.
-    setAutoRepeat(m_repeatOffKeycode, true);
+    m_autoRepeat.switchOn();
     readEventsLater();
 }
 
@@ -625,14 +539,14 @@ void X11GlobalHotkey::releaseKeyboard()
     watchHeldOnWindow(false);
     XUngrabKeyboard(m_display, CurrentTime);
     if (m_chord.heldKey() && m_chord.isHandedBack())
-        setAutoRepeat(m_chord.heldKey(), false);
+        m_autoRepeat.switchOff(m_chord.heldKey());
     XSync(m_display, False);
     readEventsLater();
 }
 
 void X11GlobalHotkey::finishPress()
 {
-    setAutoRepeat(m_repeatOffKeycode, true);
+    m_autoRepeat.switchOn();
     updateRawSelection();
     emit released();
 }

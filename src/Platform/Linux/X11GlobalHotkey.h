@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoRepeatSwitch.h"
 #include "ChordGrab.h"
 #include "Platform/GlobalHotkey.h"
 
@@ -43,8 +44,10 @@ public:
     // Runs post, which synthesizes keys on the connection it is given, with the keyboard free of
     // any hotkey's hold, so that they reach the focused window and not our own connection, and
     // waits until the server has them. A hotkey that holds the keyboard lets go of it and takes it
-    // up again within one grab of the server on its own connection, so that no other client's
-    // keys get in between. Without a hold the keys go on own. Main thread only.
+    // up again within one grab of the server on its own connection: the server serves no other
+    // client's requests meanwhile, so no key that another program synthesizes gets in between.
+    // The server grab does not hold back the user's own keys: one typed in that instant reaches
+    // the window among ours. Without a hold the keys go on own. Main thread only.
     static void whileKeyboardFree(_XDisplay* own, const std::function<void(_XDisplay*)>& post);
 
 private:
@@ -73,16 +76,6 @@ private:
     // The window the keyboard was held on went away, and the server ended the grab with it.
     void keyboardLost();
     void watchHeldOnWindow(bool watch);
-    void setAutoRepeat(int keycode, bool on);
-    // The auto-repeat that a held hotkey turns off belongs to the X server and outlives us: an
-    // exit that skips the teardown (exit() from anywhere) still gives it back, and a note in the
-    // runtime folder lets the next start give it back after a kill.
-    static void restoreAutoRepeatAtExit();
-    // The note's path for this display, found when the display is opened.
-    QString autoRepeatNote() const;
-    void restoreNotedAutoRepeat();
-    void switchAutoRepeat(int keycode, bool on);
-
     _XDisplay* m_display = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     unsigned long m_root = 0;
@@ -102,8 +95,8 @@ private:
     bool m_watchingHeldOn = false; // for its going away
     bool m_watchingRawRelease = false;
     bool m_watchingRawPress = false;
-    int m_repeatOffKeycode = 0; // a key whose auto-repeat we turned off until the keyboard is back
-    QString m_autoRepeatNote;   // where that key is noted; empty without a runtime folder
+    // The held key's auto-repeat, off while the keyboard is handed back.
+    AutoRepeatSwitch m_autoRepeat;
 
     // The type-ahead's time limit; once it has run out, the keys typed go to the focused window,
     // and whether any were typed is noted.
