@@ -9,7 +9,8 @@ bool isTerminalWindowClass(const QStringList& windowClass);
 // Whether a window class belongs to a terminal that binds no keys to paste the clipboard (xterm
 // and rxvt paste the primary selection only, and send Ctrl+V and Ctrl+Shift+V to their program).
 bool isTerminalWithoutPasteKeys(const QStringList& windowClass);
-// Whether a window class belongs to a frame of GNU Emacs (Emacs in a terminal has the terminal's
-// window). Its focused element on the accessibility bus is a panel that shows no text; Ctrl+V
-// scrolls there, and Shift+Insert inserts the clipboard.
+// Whether a window class belongs to a frame of GNU Emacs, whichever name started it (Emacs in a
+// terminal has the terminal's window); told by the class string alone. Its focused element on the
+// accessibility bus is a panel that shows no text; Ctrl+V scrolls there, and Shift+Insert inserts
+// the clipboard.
 bool isEmacsWindowClass(const QStringList& windowClass);
