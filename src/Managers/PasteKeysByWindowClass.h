@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+// The applications that a window's class tells apart for the keys that paste the clipboard into
+// them: terminals with Ctrl+Shift+V, terminals without any paste keys, and GNU Emacs with
+// Shift+Insert.
+
 // Whether a window class (WM_CLASS: instance and class) belongs to a terminal application that
 // pastes the clipboard with Ctrl+Shift+V. Used where the focused element cannot be read, as in
 // terminals that are not on the accessibility bus. Case-insensitive; either string may match.

@@ -1,4 +1,4 @@
-#include "TerminalWindowClasses.h"
+#include "PasteKeysByWindowClass.h"
 
 #include <QRegularExpression>
 #include <QSet>
