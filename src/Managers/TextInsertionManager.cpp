@@ -1,6 +1,6 @@
 #include "TextInsertionManager.h"
 
-#include "Managers/TerminalWindowClasses.h"
+#include "Managers/PasteKeysByWindowClass.h"
 #include "Platform/Platform.h"
 #include "Support/Characters.h"
 

@@ -64,12 +64,13 @@ private:
     QList<QProcess*> m_loops;
 };
 
-// GNU Emacs as Debian builds it for GTK, without user configuration, in a frame of its own on a
-// new file. A hook in the file's buffer appends every state of the buffer to a log file as it
-// changes, so that the test reads back each text the buffer held, as Emacs wrote it out.
+// GNU Emacs as Debian builds it for GTK, started by the given name (which names its window's
+// class), without user configuration, in a frame of its own on a new file. A hook in the file's
+// buffer appends every state of the buffer to a log file as it changes, so that the test reads
+// back each text the buffer held, as Emacs wrote it out.
 class EmacsFrame {
 public:
-    EmacsFrame()
+    explicit EmacsFrame(const QString& program)
     {
         const QString file = m_dir.filePath("note.txt");
         const QString log = m_dir.filePath("buffer.log");
@@ -82,7 +83,7 @@ public:
             "    (write-region (concat (buffer-substring-no-properties (point-min) (point-max)) \"\\0\")"
             "     nil \"%2\" t 'silent))) nil t)))")
                                   .arg(file, log);
-        m_process.setProgram("emacs");
+        m_process.setProgram(program);
         m_process.setArguments({"-Q", file, "--eval", setup});
     }
     ~EmacsFrame()
@@ -96,7 +97,7 @@ public:
     EmacsFrame& operator=(const EmacsFrame&) = delete;
 
     // Starts Emacs and gives its frame the input focus, once the frame is shown (its first start
-    // in a desktop session takes a few seconds).
+    // in a desktop session takes a few seconds). The frame is the process's one visible window.
     bool start(int timeoutMs = 60000)
     {
         m_process.start();
@@ -105,8 +106,7 @@ public:
         const QString pid = QString::number(m_process.processId());
         QString window;
         (void)QTest::qWaitFor([&] {
-            window = run("xdotool", {"search", "--onlyvisible", "--pid", pid, "--classname", "^emacs$"})
-                         .section('\n', 0, 0);
+            window = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
             return !window.isEmpty() || m_process.state() == QProcess::NotRunning;
         }, timeoutMs);
         return !window.isEmpty() && runToEnd("xdotool", {"windowfocus", "--sync", window});
@@ -283,20 +283,26 @@ private slots:
     // is a panel without text: it is told by its window's class and pasted into with Shift+Insert
     // (Ctrl+V scrolls there). The user has typed a word; the phrase follows it once, in realtime
     // mode the streamed phrase is erased with Backspace before the final one, the user's
-    // clipboard comes back, and the user's next keys follow the phrase.
+    // clipboard comes back, and the user's next keys follow the phrase. Emacs is started as its
+    // desktop entry starts it and by its build's own name (emacs-gtk), which its window's class
+    // then follows.
     void dictatesIntoEmacs_data()
     {
+        QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("realtime");
-        QTest::addRow("batch") << false;
-        QTest::addRow("realtime") << true;
+        QTest::addRow("emacs, batch") << "emacs" << false;
+        QTest::addRow("emacs, realtime") << "emacs" << true;
+        QTest::addRow("emacs-gtk, batch") << "emacs-gtk" << false;
+        QTest::addRow("emacs-gtk, realtime") << "emacs-gtk" << true;
     }
 
     void dictatesIntoEmacs()
     {
+        QFETCH(QString, program);
         QFETCH(bool, realtime);
         AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
         QVERIFY(parlova);
-        EmacsFrame emacs;
+        EmacsFrame emacs(program);
         QVERIFY2(emacs.start(), qPrintable(emacs.errors()));
         const QString typed = QStringLiteral("user ");
         QVERIFY(runToEnd("xdotool", {"type", typed}));

@@ -907,6 +907,10 @@ private slots:
         // An Emacs frame edits text, though its focused element is a panel that shows none.
         QTest::newRow("panel of an Emacs frame") << true << true << QVariant("AXUnknown") << true << true << false
                                                  << QStringList{"emacs", "Emacs"};
+        QTest::newRow("panel of an Emacs frame started as emacs-gtk")
+            << true << true << QVariant("AXUnknown") << true << true << false << QStringList{"emacs-gtk", "Emacs-gtk"};
+        QTest::newRow("panel of another application named emacs by -name")
+            << true << true << QVariant("AXUnknown") << true << false << false << QStringList{"emacs", "Notes"};
         QTest::newRow("editable button") << true << true << QVariant("AXButton") << true << true << true << QStringList{};
     }
 

@@ -665,7 +665,8 @@ private slots:
 
     // Ctrl+V reaches a terminal's shell as its literal-next key: terminals get Ctrl+Shift+V. The
     // element's role decides; the window's class only where the element cannot be read. Ctrl+V
-    // scrolls in Emacs: its frames get Shift+Insert, whatever their element.
+    // scrolls in Emacs: its frames get Shift+Insert, whatever their element. Emacs names its
+    // windows' class after the name it was started by (the instance is whatever -name gave).
     void pastesIntoTerminalsWithTheirOwnKeys_data()
     {
         QTest::addColumn<bool>("trusted");
@@ -697,6 +698,32 @@ private slots:
         QTest::newRow("Emacs frame, no element") << true << "none" << emacs << "Shift+Insert";
         QTest::newRow("not trusted, Emacs frame") << false << "panel" << emacs << "Shift+Insert";
         QTest::newRow("Emacs frame named by -name") << true << "panel" << QStringList{"notes", "Emacs"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs-gtk, or its server's (emacsclient -c)")
+            << true << "panel" << QStringList{"emacs-gtk", "Emacs-gtk"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs-gtk, named by -name")
+            << true << "panel" << QStringList{"notes", "Emacs-gtk"} << "Shift+Insert";
+        QTest::newRow("not trusted, Emacs frame started as emacs-lucid")
+            << false << "panel" << QStringList{"emacs-lucid", "Emacs-lucid"} << "Shift+Insert";
+        QTest::newRow("no element, Emacs frame started as emacs-pgtk")
+            << true << "none" << QStringList{"emacs-pgtk", "Emacs-pgtk"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs-29")
+            << true << "panel" << QStringList{"emacs-29", "Emacs-29"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs29")
+            << true << "panel" << QStringList{"emacs29", "Emacs29"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs-29.1")
+            << true << "panel" << QStringList{"emacs-29-1", "Emacs-29.1"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs23-x")
+            << true << "panel" << QStringList{"emacs23-x", "Emacs23-x"} << "Shift+Insert";
+        // Other applications whose names start like it, and a terminal named after it.
+        QTest::newRow("no element, xemacs-notes-viewer")
+            << true << "none" << QStringList{"xemacs-notes-viewer", "Xemacs-notes-viewer"} << "Ctrl+V";
+        QTest::newRow("no element, emacsnotes") << true << "none" << QStringList{"emacsnotes", "Emacsnotes"} << "Ctrl+V";
+        QTest::newRow("no element, emacs-notes")
+            << true << "none" << QStringList{"emacs-notes", "Emacs-notes"} << "Ctrl+V";
+        QTest::newRow("no element, emacs29-notes")
+            << true << "none" << QStringList{"emacs29-notes", "Emacs29-notes"} << "Ctrl+V";
+        QTest::newRow("no element, kitty named emacs by --name")
+            << true << "none" << QStringList{"emacs", "kitty"} << "Ctrl+Shift+V";
     }
 
     void pastesIntoTerminalsWithTheirOwnKeys()

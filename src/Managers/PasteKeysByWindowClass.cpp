@@ -1,5 +1,6 @@
-#include "TerminalWindowClasses.h"
+#include "PasteKeysByWindowClass.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -59,6 +60,12 @@ bool isTerminalWithoutPasteKeys(const QStringList& windowClass)
 
 bool isEmacsWindowClass(const QStringList& windowClass)
 {
-    static const QSet<QString> emacs{QStringLiteral("emacs")};
-    return contains(emacs, windowClass);
+    // Emacs takes its class from the name it was started by, its first letter in capitals:
+    // "Emacs", a build's own binary ("Emacs-gtk", "Emacs-lucid", "Emacs-pgtk", Debian's older
+    // "Emacs23-x"), a versioned one ("Emacs-29", "Emacs29", "Emacs-29.1"). A frame of an Emacs
+    // server has the class of the server's binary. The instance is whatever -name gave, and so
+    // tells nothing: other applications may be named "emacs" by their own -name.
+    static const QRegularExpression emacs(QStringLiteral("^emacs(-?[0-9]+(\\.[0-9]+)*)?(-(gtk|lucid|pgtk|x))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return emacs.match(windowClass.value(1)).hasMatch();
 }
