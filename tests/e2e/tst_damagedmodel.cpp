@@ -3,6 +3,7 @@
 // given to the engine only once.
 #include "AppProcess.h"
 #include "DesktopTools.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDamagedModel)
+PARLOVA_TEST_GUILESS_MAIN(TestDamagedModel)
 #include "tst_damagedmodel.moc"

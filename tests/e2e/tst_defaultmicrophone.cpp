@@ -4,6 +4,7 @@
 // own list of recording streams must show the app's stream on the default source.
 #include "AppProcess.h"
 #include "Platform/Linux/PulseDefaultSourceProvider.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDefaultMicrophone)
+PARLOVA_TEST_GUILESS_MAIN(TestDefaultMicrophone)
 #include "tst_defaultmicrophone.moc"

@@ -1,5 +1,6 @@
 #include "DesktopTools.h"
 #include "Platform/Linux/LinuxUserNotifier.h"
+#include "TestMain.h"
 
 #include <QTest>
 #include <QUuid>
@@ -21,5 +22,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopNotification)
+PARLOVA_TEST_GUILESS_MAIN(TestDesktopNotification)
 #include "tst_desktopnotification.moc"

@@ -1,6 +1,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "TestMain.h"
+
 // The headless desktop that every end-to-end test relies on: an X display, the session bus with a
 // notification daemon, the accessibility bus and a default microphone.
 class TestDesktopSession : public QObject {
@@ -31,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopSession)
+PARLOVA_TEST_GUILESS_MAIN(TestDesktopSession)
 #include "tst_desktopsession.moc"

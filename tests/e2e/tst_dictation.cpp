@@ -7,6 +7,7 @@
 #include "DesktopTools.h"
 #include "DictationApp.h"
 #include "ClipboardOwner.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictation)
+PARLOVA_TEST_MAIN(TestDictation)
 #include "tst_dictation.moc"

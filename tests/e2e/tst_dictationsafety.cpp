@@ -7,6 +7,7 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictationSafety)
+PARLOVA_TEST_MAIN(TestDictationSafety)
 #include "tst_dictationsafety.moc"

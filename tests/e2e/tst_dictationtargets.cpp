@@ -8,6 +8,7 @@
 #include "ClipboardOwner.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -341,5 +342,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictationTargets)
+PARLOVA_TEST_MAIN(TestDictationTargets)
 #include "tst_dictationtargets.moc"

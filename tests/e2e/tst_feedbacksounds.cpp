@@ -1,4 +1,5 @@
 #include "Platform/Linux/LinuxSoundPlayer.h"
+#include "TestMain.h"
 
 #include <QProcess>
 #include <QTest>
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFeedbackSounds)
+PARLOVA_TEST_GUILESS_MAIN(TestFeedbackSounds)
 #include "tst_feedbacksounds.moc"

@@ -3,6 +3,7 @@
 // once there is space again the settings are written.
 #include "AppProcess.h"
 #include "DesktopTools.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFullDisk)
+PARLOVA_TEST_GUILESS_MAIN(TestFullDisk)
 #include "tst_fulldisk.moc"

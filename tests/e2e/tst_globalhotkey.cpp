@@ -7,6 +7,7 @@
 #include "KeyRepeat.h"
 #include "KeyboardGrab.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 #include "XErrorRecorder.h"
 
 #include <QFile>
@@ -490,5 +491,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlobalHotkey)
+PARLOVA_TEST_MAIN(TestGlobalHotkey)
 #include "tst_globalhotkey.moc"

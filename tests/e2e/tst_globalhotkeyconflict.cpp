@@ -1,5 +1,6 @@
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGlobalHotkeyConflict)
+PARLOVA_TEST_GUILESS_MAIN(TestGlobalHotkeyConflict)
 #include "tst_globalhotkeyconflict.moc"

@@ -7,6 +7,7 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHoldToTalk)
+PARLOVA_TEST_MAIN(TestHoldToTalk)
 #include "tst_holdtotalk.moc"

@@ -3,6 +3,7 @@
 #include "Managers/HotkeyManager.h"
 #include "Platform/GlobalHotkey.h"
 #include "Platform/Platform.h"
+#include "TestMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHotkeyFallback)
+PARLOVA_TEST_GUILESS_MAIN(TestHotkeyFallback)
 #include "tst_hotkeyfallback.moc"

@@ -11,6 +11,7 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "ProcessActivity.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIdleAfterDictation)
+PARLOVA_TEST_GUILESS_MAIN(TestIdleAfterDictation)
 #include "tst_idleafterdictation.moc"

@@ -6,6 +6,7 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TextTarget.h"
 
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMenuBarTarget)
+PARLOVA_TEST_MAIN(TestMenuBarTarget)
 #include "tst_menubartarget.moc"

@@ -1,4 +1,5 @@
 #include "Managers/AudioCaptureManager.h"
+#include "TestMain.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMicrophoneCapture)
+PARLOVA_TEST_GUILESS_MAIN(TestMicrophoneCapture)
 #include "tst_microphonecapture.moc"

@@ -5,6 +5,7 @@
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Platform/Platform.h"
 #include "Platform/WindowSystem.h"
+#include "TestMain.h"
 #include "Views/RecordingPillWindowController.h"
 
 #include <QProcess>
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRecordingPill)
+PARLOVA_TEST_MAIN(TestRecordingPill)
 #include "tst_recordingpill.moc"

@@ -1,6 +1,7 @@
 // The real app on the headless desktop: the panel's "Settings..." opens the settings window, whose
 // hotkey field records a new combination from real key presses; the new hotkey is stored and
 // starts a dictation from anywhere, and the old one no longer does.
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -96,5 +97,5 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
     QVERIFY2(app.terminate(), qPrintable("SIGTERM did not end the app cleanly: " + app.ending() + "\n" + app.lines().join('\n')));
 }
 
-QTEST_GUILESS_MAIN(TestSettingsWindow)
+PARLOVA_TEST_GUILESS_MAIN(TestSettingsWindow)
 #include "tst_settingswindow.moc"

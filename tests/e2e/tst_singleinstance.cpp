@@ -4,6 +4,7 @@
 #include "AppProcess.h"
 #include "DesktopTools.h"
 #include "DictationApp.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -118,5 +119,5 @@ void TestSingleInstance::aKilledAppDoesNotBlockTheNextStart()
     QVERIFY2(next.terminate(), qPrintable(next.ending() + "\n" + next.lines().join('\n')));
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+PARLOVA_TEST_GUILESS_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

@@ -1,6 +1,7 @@
 // The real app on the headless desktop: its icon appears in the tray, a click on the icon opens
 // the panel under it, which closes on losing the focus and on a second click; the first launch
 // puts the onboarding window on screen, and SIGTERM ends the app cleanly. With PARLOVA_SHOTS_DIR set, screenshots of the desktop go there.
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -83,5 +84,5 @@ void TestStatusIcon::theIconOpensThePanel()
     QVERIFY2(app.terminate(), "SIGTERM did not end the app cleanly");
 }
 
-QTEST_GUILESS_MAIN(TestStatusIcon)
+PARLOVA_TEST_GUILESS_MAIN(TestStatusIcon)
 #include "tst_statusicon.moc"

@@ -14,6 +14,7 @@
 #include "DictationApp.h"
 #include "KeyRepeat.h"
 #include "KeyboardGrab.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "DesktopTools.h"
 #include "TextTarget.h"
@@ -197,5 +198,5 @@ void TestTermination::theSoundServerConnectionsEndBeforeTheProcessExits()
     QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
 }
 
-QTEST_GUILESS_MAIN(TestTermination)
+PARLOVA_TEST_GUILESS_MAIN(TestTermination)
 #include "tst_termination.moc"

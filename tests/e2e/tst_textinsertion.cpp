@@ -5,6 +5,7 @@
 #include "Platform/Platform.h"
 #include "ClipboardOwner.h"
 #include "DesktopTools.h"
+#include "TestMain.h"
 #include "TextTarget.h"
 
 #include <QClipboard>
@@ -329,5 +330,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTextInsertion)
+PARLOVA_TEST_MAIN(TestTextInsertion)
 #include "tst_textinsertion.moc"

@@ -1,5 +1,6 @@
 // Error traps on the desktop's X server, with requests the server refuses.
 #include "Platform/Linux/XErrorTrap.h"
+#include "TestMain.h"
 #include "XErrorRecorder.h"
 
 #include <QTest>
@@ -87,5 +88,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXErrorTrap)
+PARLOVA_TEST_GUILESS_MAIN(TestXErrorTrap)
 #include "tst_xerrortrap.moc"

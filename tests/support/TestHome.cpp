@@ -1,11 +1,13 @@
 // Each unit, whisper and views test runs with a home folder of its own: before main() starts,
-// HOME and the XDG base folders point into a fresh temporary folder, which is removed again at
-// exit. So none of these tests (nor anything they start) reads or writes the settings, models,
-// login items or caches of whoever runs the tests, however a test builds its objects. (The
+// HOME and the XDG base folders point into a fresh temporary folder, which is removed again when
+// the program ends. So none of these tests (nor anything they start) reads or writes the settings,
+// models, login items or caches of whoever runs the tests, however a test builds its objects. (The
 // end-to-end tests run with the headless desktop's home, which scripts/in-desktop.sh sets.)
 //
 // Compiled into each test executable itself (not kept in the support library), so that the linker
 // cannot leave it out.
+#include "TestMain.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,18 +40,22 @@ public:
             std::filesystem::create_directories(path, error);
             ::setenv(variable, path.c_str(), 1);
         }
+        // A test program ends through its entry point, where no static object is destroyed.
+        atTestProgramEnd([path = m_path] { remove(path); });
     }
 
-    ~TestHome()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
+    ~TestHome() { remove(m_path); }
 
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
 
 private:
+    static void remove(const std::string& path)
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+
     std::string m_path;
 };
 

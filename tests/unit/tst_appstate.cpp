@@ -2,6 +2,7 @@
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -446,5 +447,5 @@ private slots:
 private:
 };
 
-QTEST_GUILESS_MAIN(TestAppState)
+PARLOVA_TEST_GUILESS_MAIN(TestAppState)
 #include "tst_appstate.moc"

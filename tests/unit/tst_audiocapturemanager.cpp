@@ -3,6 +3,7 @@
 #include "Platform/Fake/FakeDefaultSourceProvider.h"
 #include "Platform/Fake/FakeMicrophoneAuthorization.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -560,5 +561,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAudioCaptureManager)
+PARLOVA_TEST_GUILESS_MAIN(TestAudioCaptureManager)
 #include "tst_audiocapturemanager.moc"

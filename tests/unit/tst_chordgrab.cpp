@@ -1,4 +1,5 @@
 #include "Platform/Linux/ChordGrab.h"
+#include "TestMain.h"
 
 #include <QHash>
 #include <QSet>
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChordGrab)
+PARLOVA_TEST_MAIN(TestChordGrab)
 #include "tst_chordgrab.moc"

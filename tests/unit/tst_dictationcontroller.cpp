@@ -19,6 +19,7 @@
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeUserNotifier.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
@@ -1234,5 +1235,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDictationController)
+PARLOVA_TEST_MAIN(TestDictationController)
 #include "tst_dictationcontroller.moc"

@@ -2,6 +2,7 @@
 #include "Core/RecordingMode.h"
 #include "Core/TranscriptionState.h"
 #include "Core/WhisperLanguage.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -54,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnumerations)
+PARLOVA_TEST_GUILESS_MAIN(TestEnumerations)
 #include "tst_enumerations.moc"

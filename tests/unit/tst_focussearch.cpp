@@ -1,4 +1,5 @@
 #include "Platform/Linux/FocusSearch.h"
+#include "TestMain.h"
 
 #include <QList>
 #include <QTest>
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFocusSearch)
+PARLOVA_TEST_GUILESS_MAIN(TestFocusSearch)
 #include "tst_focussearch.moc"

@@ -1,4 +1,5 @@
 #include "Managers/HotkeyManager.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHotkeyDisplay)
+PARLOVA_TEST_GUILESS_MAIN(TestHotkeyDisplay)
 #include "tst_hotkeydisplay.moc"

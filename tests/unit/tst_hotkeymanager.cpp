@@ -2,6 +2,7 @@
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -357,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHotkeyManager)
+PARLOVA_TEST_GUILESS_MAIN(TestHotkeyManager)
 #include "tst_hotkeymanager.moc"

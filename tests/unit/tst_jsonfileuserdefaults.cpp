@@ -1,6 +1,7 @@
 #include "Core/AppState.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -681,18 +682,22 @@ private:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    // The second process: write every sample and exit.
-    if (argc == 3 && qstrcmp(argv[1], "--write-samples") == 0) {
-        writeSamples(QString::fromLocal8Bit(argv[2]));
-        return 0;
+    int status = 0;
+    {
+        QCoreApplication app(argc, argv);
+        // The second process: write every sample and exit.
+        if (argc == 3 && qstrcmp(argv[1], "--write-samples") == 0) {
+            writeSamples(QString::fromLocal8Bit(argv[2]));
+            return 0;
+        }
+        if (argc == 3 && qstrcmp(argv[1], "--killed-write") == 0)
+            return killedWrite(QString::fromLocal8Bit(argv[2]));
+        if (argc == 3 && qstrcmp(argv[1], "--hold-open") == 0)
+            return holdOpen(QString::fromLocal8Bit(argv[2]));
+        TestJsonFileUserDefaults test;
+        status = QTest::qExec(&test, argc, argv);
     }
-    if (argc == 3 && qstrcmp(argv[1], "--killed-write") == 0)
-        return killedWrite(QString::fromLocal8Bit(argv[2]));
-    if (argc == 3 && qstrcmp(argv[1], "--hold-open") == 0)
-        return holdOpen(QString::fromLocal8Bit(argv[2]));
-    TestJsonFileUserDefaults test;
-    return QTest::qExec(&test, argc, argv);
+    endTestProgram(status);
 }
 
 #include "tst_jsonfileuserdefaults.moc"

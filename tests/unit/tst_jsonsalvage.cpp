@@ -1,4 +1,5 @@
 #include "Support/JsonSalvage.h"
+#include "TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonSalvage)
+PARLOVA_TEST_GUILESS_MAIN(TestJsonSalvage)
 #include "tst_jsonsalvage.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Linux/LinuxSoundPlayer.h"
+#include "TestMain.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLinuxSoundPlayer)
+PARLOVA_TEST_GUILESS_MAIN(TestLinuxSoundPlayer)
 #include "tst_linuxsoundplayer.moc"

@@ -1,6 +1,7 @@
 // Which program the desktop settings backend starts for a privacy anchor, by desktop and by what
 // is installed.
 #include "Platform/Linux/LinuxSystemSettings.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -79,6 +80,6 @@ void TestLinuxSystemSettings::nothingInstalledStartsNothing()
     QCOMPARE(lookups, 2);
 }
 
-QTEST_GUILESS_MAIN(TestLinuxSystemSettings)
+PARLOVA_TEST_GUILESS_MAIN(TestLinuxSystemSettings)
 
 #include "tst_linuxsystemsettings.moc"

@@ -1,6 +1,7 @@
 // The one-app guard in a folder of its own: one holder per display whatever its spelling, a
 // refused start reaches the holder, and what a killed holder left behind blocks nothing.
 #include "Platform/Linux/LocalSocketInstanceGuard.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalSocketInstanceGuard)
+PARLOVA_TEST_GUILESS_MAIN(TestLocalSocketInstanceGuard)
 #include "tst_localsocketinstanceguard.moc"

@@ -2,6 +2,7 @@
 // and the ordering and raw values of its enumerations.
 #include "Models/ModelCatalog.h"
 #include "Models/ModelFileExpectation.h"
+#include "TestMain.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModelCatalog)
+PARLOVA_TEST_GUILESS_MAIN(TestModelCatalog)
 #include "tst_modelcatalog.moc"

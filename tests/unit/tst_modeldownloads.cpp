@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 #include "Managers/WhisperManager.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 #include "TestModelFiles.h"
 
 #include <QCryptographicHash>
@@ -458,5 +459,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModelDownloads)
+PARLOVA_TEST_GUILESS_MAIN(TestModelDownloads)
 #include "tst_modeldownloads.moc"

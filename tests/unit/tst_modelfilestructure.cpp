@@ -2,6 +2,7 @@
 // files that end in each of their parts, and bytes that are not a model, the same whether the bytes
 // arrive in pieces or lie in a file.
 #include "Models/ModelFileStructure.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -168,5 +169,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestModelFileStructure)
+PARLOVA_TEST_GUILESS_MAIN(TestModelFileStructure)
 #include "tst_modelfilestructure.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Linux/PulseDefaultSourceProvider.h"
+#include "TestMain.h"
 
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPulseDefaultSourceProvider)
+PARLOVA_TEST_GUILESS_MAIN(TestPulseDefaultSourceProvider)
 #include "tst_pulsedefaultsourceprovider.moc"

@@ -1,4 +1,5 @@
 #include "Core/SerialExecutor.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSerialExecutor)
+PARLOVA_TEST_GUILESS_MAIN(TestSerialExecutor)
 #include "tst_serialexecutor.moc"

@@ -1,5 +1,6 @@
 // SIGINT and SIGTERM arrive as one main-thread notification each, and the process survives them.
 #include "Platform/Linux/PosixTerminationSignals.h"
+#include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -32,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTerminationSignals)
+PARLOVA_TEST_MAIN(TestTerminationSignals)
 #include "tst_terminationsignals.moc"

@@ -1,4 +1,5 @@
 #include "Managers/TextCorrector.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextCorrector)
+PARLOVA_TEST_GUILESS_MAIN(TestTextCorrector)
 #include "tst_textcorrector.moc"

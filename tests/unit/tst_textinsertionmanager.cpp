@@ -3,6 +3,7 @@
 #include "Platform/Fake/FakeAccessibilityElement.h"
 #include "Platform/Fake/FakeKeySynthesizer.h"
 #include "Platform/Fake/FakePasteboard.h"
+#include "TestMain.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -850,5 +851,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextInsertionManager)
+PARLOVA_TEST_GUILESS_MAIN(TestTextInsertionManager)
 #include "tst_textinsertionmanager.moc"

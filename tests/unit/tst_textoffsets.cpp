@@ -1,5 +1,6 @@
 #include "Platform/Linux/AtspiRoleNames.h"
 #include "Platform/Linux/TextOffsets.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextOffsets)
+PARLOVA_TEST_GUILESS_MAIN(TestTextOffsets)
 #include "tst_textoffsets.moc"

@@ -2,6 +2,7 @@
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -400,5 +401,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTranscriptionHistory)
+PARLOVA_TEST_GUILESS_MAIN(TestTranscriptionHistory)
 #include "tst_transcriptionhistory.moc"

@@ -5,6 +5,7 @@
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -1028,5 +1029,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWhisperContext)
+PARLOVA_TEST_GUILESS_MAIN(TestWhisperContext)
 #include "tst_whispercontext.moc"

@@ -7,6 +7,7 @@
 #include "Managers/WhisperManager.h"
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -507,5 +508,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWhisperManager)
+PARLOVA_TEST_GUILESS_MAIN(TestWhisperManager)
 #include "tst_whispermanager.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Linux/X11KeyMap.h"
+#include "TestMain.h"
 
 #include <QSet>
 #include <QTest>
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestX11KeyMap)
+PARLOVA_TEST_GUILESS_MAIN(TestX11KeyMap)
 #include "tst_x11keymap.moc"

@@ -1,6 +1,7 @@
 // The login item as an XDG autostart entry: where it is written, that its Exec line names the
 // program exactly (as a desktop session reads it back), and that failures are reported.
 #include "Platform/Linux/XdgAutostartLoginItem.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,6 +269,6 @@ void TestXdgAutostartLoginItem::isRegisteredReadsTheEntryAsTheDesktopDoes()
     QVERIFY(!item.isRegistered());
 }
 
-QTEST_GUILESS_MAIN(TestXdgAutostartLoginItem)
+PARLOVA_TEST_GUILESS_MAIN(TestXdgAutostartLoginItem)
 
 #include "tst_xdgautostartloginitem.moc"

@@ -22,6 +22,7 @@
 #include "Platform/Fake/FakeSoundPlayer.h"
 #include "Platform/Fake/FakeUserNotifier.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
@@ -357,5 +358,5 @@ void TestAppDelegate::theUpdaterIsStartedOnceAtCreation()
     QCOMPARE(rig.updaterStarts, 1);
 }
 
-QTEST_MAIN(TestAppDelegate)
+PARLOVA_TEST_MAIN(TestAppDelegate)
 #include "tst_appdelegate.moc"

@@ -2,6 +2,7 @@
 // one change of AppState.customDictionary and is stored at once, and what the tab shows.
 #include "Core/AppState.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 #include "ViewHarness.h"
 #include "Views/DictionaryWords.h"
 
@@ -296,6 +297,6 @@ void TestDictionarySettingsView::headerAndEmptyState()
         QVERIFY(button->isEnabled());
 }
 
-QTEST_MAIN(TestDictionarySettingsView)
+PARLOVA_TEST_MAIN(TestDictionarySettingsView)
 
 #include "tst_dictionarysettingsview.moc"

@@ -7,6 +7,7 @@
 #include "Platform/Fake/FakeLoginItem.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 #include "ViewHarness.h"
 #include "Views/LoginItemService.h"
 
@@ -383,6 +384,6 @@ void TestGeneralSettingsView::aChangeWhileTheWindowIsClosedMakesNoCall()
     QCOMPARE(m_loginItem.calls(), QStringList{QStringLiteral("register")});
 }
 
-QTEST_MAIN(TestGeneralSettingsView)
+PARLOVA_TEST_MAIN(TestGeneralSettingsView)
 
 #include "tst_generalsettingsview.moc"

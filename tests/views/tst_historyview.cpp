@@ -3,6 +3,7 @@
 #include "Core/AppState.h"
 #include "Platform/Fake/FakePasteboard.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 #include "ViewHarness.h"
 #include "Views/DesktopServices.h"
 
@@ -202,6 +203,6 @@ void TestHistoryView::clearAllEmptiesTheStoredHistory()
     QVERIFY(ViewHarness::isShown(item(QStringLiteral("emptyState"))));
 }
 
-QTEST_MAIN(TestHistoryView)
+PARLOVA_TEST_MAIN(TestHistoryView)
 
 #include "tst_historyview.moc"

@@ -5,6 +5,7 @@
 #include "Platform/Fake/FakeGlobalHotkey.h"
 #include "Platform/Fake/FakeKeyEventMonitor.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 #include "Views/HotkeyCapture.h"
 
 #include <QPointer>
@@ -331,6 +332,6 @@ void TestHotkeyCapture::showsTheHotkeyTheServiceHolds()
     QCOMPARE(capture->displayString(), QStringLiteral("Ctrl+Q"));
 }
 
-QTEST_MAIN(TestHotkeyCapture)
+PARLOVA_TEST_MAIN(TestHotkeyCapture)
 
 #include "tst_hotkeycapture.moc"

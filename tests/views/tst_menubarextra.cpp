@@ -8,6 +8,7 @@
 #include "Platform/Fake/FakeUserNotifier.h"
 #include "Platform/Fake/FakeWindowSystem.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 #include "Views/MenuBarExtra.h"
 #include "Views/SceneWindow.h"
 
@@ -238,5 +239,5 @@ void TestMenuBarExtra::anotherStartShowsThePanelOrTellsTheUser()
     }
 }
 
-QTEST_MAIN(TestMenuBarExtra)
+PARLOVA_TEST_MAIN(TestMenuBarExtra)
 #include "tst_menubarextra.moc"

@@ -12,6 +12,7 @@
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "ScriptedRecognizer.h"
+#include "TestMain.h"
 #include "TestModelFiles.h"
 #include "ViewHarness.h"
 
@@ -622,6 +623,6 @@ void TestModelSettingsView::choosingAModelAssignsItToThatPresetOnly()
     QVERIFY(!ViewHarness::find(ViewHarness::find(medium, QStringLiteral("assign_base")), QStringLiteral("assignedMark"))->isVisible());
 }
 
-QTEST_MAIN(TestModelSettingsView)
+PARLOVA_TEST_MAIN(TestModelSettingsView)
 
 #include "tst_modelsettingsview.moc"

@@ -3,6 +3,7 @@
 // failure, and the cases that start nothing or nothing twice.
 #include "OnboardingHarness.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 #include "Views/ModelDownloadWatcher.h"
 #include "Views/OnboardingDownload.h"
 
@@ -248,6 +249,6 @@ void TestOnboardingDownload::percentText()
     QCOMPARE(h->findVisible(QStringLiteral("progressBar"))->property("value").toDouble(), bar);
 }
 
-QTEST_MAIN(TestOnboardingDownload)
+PARLOVA_TEST_MAIN(TestOnboardingDownload)
 
 #include "tst_onboardingdownload.moc"

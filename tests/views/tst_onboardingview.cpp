@@ -1,6 +1,7 @@
 // The onboarding window: the buttons and capsules per step, walking the steps both ways, "Get
 // Started", and the permissions step's flags, requests and trust poll over fake platform services.
 #include "OnboardingHarness.h"
+#include "TestMain.h"
 #include "Views/AccessibilityTrustPoll.h"
 #include "Views/SceneWindow.h"
 
@@ -382,6 +383,6 @@ void TestOnboardingView::trustPollsEndWhenTheWindowGoesOffScreen()
     QVERIFY(!h->appState->hasAccessibilityPermission());
 }
 
-QTEST_MAIN(TestOnboardingView)
+PARLOVA_TEST_MAIN(TestOnboardingView)
 
 #include "tst_onboardingview.moc"

@@ -5,6 +5,7 @@
 #include "Platform/Fake/FakeMicrophoneAuthorization.h"
 #include "Platform/Fake/FakeSystemSettings.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 #include "ViewHarness.h"
 #include "Views/DesktopServices.h"
 #include "Views/OnboardingPermissions.h"
@@ -203,6 +204,6 @@ void TestPrivacySettingsView::clearingTheHistory()
     QCOMPARE(m_defaults->object(key).toByteArray(), QByteArray("[]"));
 }
 
-QTEST_MAIN(TestPrivacySettingsView)
+PARLOVA_TEST_MAIN(TestPrivacySettingsView)
 
 #include "tst_privacysettingsview.moc"

@@ -11,6 +11,7 @@
 #include "Views/OnboardingPermissions.h"
 #include "Views/LoginItemService.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
+#include "TestMain.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -68,6 +69,16 @@ private:
     FakeAccessibility m_accessibility;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
+// QUICK_TEST_MAIN_WITH_SETUP's main(), ending through the test programs' entry point.
+int main(int argc, char** argv)
+{
+    int status = 0;
+    {
+        QTEST_SET_MAIN_SOURCE_PATH
+        Setup setup;
+        status = quick_test_main_with_setup(argc, argv, "views", QUICK_TEST_SOURCE_DIR, &setup);
+    }
+    endTestProgram(status);
+}
 
 #include "tst_qml.moc"

@@ -1,6 +1,7 @@
 // The Qt backend of the key-event monitor: real key events, as the X server numbers the keys,
 // reach the monitors in the stored form's terms before the window, and only while one listens.
 #include "Platform/Linux/QtKeyEventMonitor.h"
+#include "TestMain.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -160,6 +161,6 @@ void TestQtKeyEventMonitor::claimsKeysFromShortcuts()
     QVERIFY(during.isAccepted());
 }
 
-QTEST_MAIN(TestQtKeyEventMonitor)
+PARLOVA_TEST_MAIN(TestQtKeyEventMonitor)
 
 #include "tst_qtkeyeventmonitor.moc"

@@ -5,6 +5,7 @@
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "Platform/Linux/LinuxWindowSystem.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 #include "Views/RecordingPillWindowController.h"
 
 #include <QQuickItem>
@@ -230,5 +231,5 @@ void TestRecordingPillWindow::nothingRunsWhileThePillIsHidden()
     }
 }
 
-QTEST_MAIN(TestRecordingPillWindow)
+PARLOVA_TEST_MAIN(TestRecordingPillWindow)
 #include "tst_recordingpillwindow.moc"

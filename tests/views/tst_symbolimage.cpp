@@ -1,4 +1,5 @@
 // The symbol table: every symbol that a view names exists, and the icon font draws each of them.
+#include "TestMain.h"
 #include "Views/MenuBarIcon.h"
 #include "Views/SymbolImage.h"
 #include "TestSupport.h"
@@ -100,5 +101,5 @@ void TestSymbolImage::menuBarIconFollowsTheStateName()
     QCOMPARE(changed.count(), 1);
 }
 
-QTEST_MAIN(TestSymbolImage)
+PARLOVA_TEST_MAIN(TestSymbolImage)
 #include "tst_symbolimage.moc"

@@ -4,6 +4,7 @@
 #include "OnboardingHarness.h"
 #include "Platform/Linux/PortalAppearance.h"
 #include "PrivateSessionBus.h"
+#include "TestMain.h"
 #include "Views/DesktopAppearance.h"
 
 #include <QMetaProperty>
@@ -330,5 +331,5 @@ void TestTheme::viewsSwitchWhileOpen()
     h.close();
 }
 
-QTEST_MAIN(TestTheme)
+PARLOVA_TEST_MAIN(TestTheme)
 #include "tst_theme.moc"

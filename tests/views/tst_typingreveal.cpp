@@ -1,4 +1,5 @@
 // The pill's typing effect: what is on show after each new live text, character by character.
+#include "TestMain.h"
 #include "Views/TypingReveal.h"
 
 #include <QSignalSpy>
@@ -179,5 +180,5 @@ void TestTypingReveal::theTextPresentAtCreationIsNotRevealed()
     QCOMPARE(reveal.displayedText(), QString("A"));
 }
 
-QTEST_MAIN(TestTypingReveal)
+PARLOVA_TEST_MAIN(TestTypingReveal)
 #include "tst_typingreveal.moc"

@@ -5,6 +5,7 @@
 #include "Core/WhisperRecognizer.h"
 #include "Platform/Linux/LinuxProcessInfo.h"
 #include "StdoutCapture.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWhisperEngine)
+PARLOVA_TEST_GUILESS_MAIN(TestWhisperEngine)
 #include "tst_whisperengine.moc"

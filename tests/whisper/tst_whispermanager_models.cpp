@@ -3,6 +3,7 @@
 #include "Core/WhisperContextError.h"
 #include "LoopbackHttpServer.h"
 #include "Managers/WhisperManager.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWhisperManagerModels)
+PARLOVA_TEST_GUILESS_MAIN(TestWhisperManagerModels)
 #include "tst_whispermanager_models.moc"
