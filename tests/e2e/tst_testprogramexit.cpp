@@ -2,12 +2,12 @@
 // without the libraries' teardown, where Qt Multimedia disconnects from the sound server while the
 // connection's thread still runs and the process aborts now and then. What they print and their
 // exit status stay whole. The probe notes any connection disconnected after main() returned.
+#include "TestMain.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "TestMain.h"
 
 class TestTestProgramExit : public QObject {
     Q_OBJECT

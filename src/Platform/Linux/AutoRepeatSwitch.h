@@ -24,7 +24,6 @@ public:
     void switchOff(int keycode);
     // Switches the repeat of the key switched off on again, if there is one.
     void switchOn();
-    int keyOff() const { return m_keyOff; }
 
 private:
     static void switchOnAtExit();
