@@ -23,7 +23,8 @@ public:
     virtual void unload() = 0;
     virtual bool hasModel() const = 0;
 
-    // Resets the timings and recognizes count samples of 16 kHz mono audio; 0 on success.
+    // Resets the timings and recognizes count samples of 16 kHz mono audio; 0 on success, a
+    // negative code when the parameters' interruption (or abandonAll()) cut the run short.
     virtual int run(const RecognizerParameters& parameters, const float* samples, int count) = 0;
     // The texts of the last run's segments in order, missing ones left out.
     virtual QStringList segmentTexts() const = 0;

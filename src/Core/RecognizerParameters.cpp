@@ -39,10 +39,12 @@ RecognizerParameters RecognizerParameters::batch(int threadCount, const QString&
     return parameters;
 }
 
-RecognizerParameters RecognizerParameters::streaming(int threadCount, const QString& language, const QString& prompt)
+RecognizerParameters RecognizerParameters::streaming(int threadCount, const QString& language, const QString& prompt,
+                                                     RecognizerInterruption interruption)
 {
     RecognizerParameters parameters = common(threadCount, language, prompt);
     parameters.noContext = false;
+    parameters.interruption = interruption;
     return parameters;
 }
 

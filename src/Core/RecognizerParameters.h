@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "RecognizerInterruption.h"
+
 #include <optional>
 
 // The parameter block of one recognizer run: the fields the engine sets on top of the
@@ -28,6 +30,7 @@ struct RecognizerParameters {
     bool printTimestamps = false;
     QByteArray language;                     // UTF-8 language code, "auto" to detect
     std::optional<QByteArray> initialPrompt; // UTF-8; absent leaves the recognizer's default
+    RecognizerInterruption interruption;     // none: the run goes to its end
 
     // The dictionary words joined with ", ", in their order: entries longer than maximumWordLength
     // are left out, and the words that would take the whole past maximumDictionaryLength too.
@@ -37,8 +40,10 @@ struct RecognizerParameters {
     // dictionary prompt prompts the recognizer.
     static RecognizerParameters batch(int threadCount, const QString& language, const QStringList& dictionary);
 
-    // One pass over the streaming window, prompted with streamingPrompt().
-    static RecognizerParameters streaming(int threadCount, const QString& language, const QString& prompt);
+    // One pass over the streaming window, prompted with streamingPrompt(), that ends early when
+    // the interruption is requested.
+    static RecognizerParameters streaming(int threadCount, const QString& language, const QString& prompt,
+                                          RecognizerInterruption interruption = {});
 
     // The confirmed words, then the dictionary prompt: "<confirmed words>. <word>, <word>";
     // either part alone when the other is empty.

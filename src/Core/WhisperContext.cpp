@@ -226,6 +226,7 @@ QFuture<void> WhisperContext::loadModel(const QString& path)
 
 QFuture<void> WhisperContext::unloadModel()
 {
+    ++m_streamingEnds;
     return schedule([this] { unloadModelNow(); });
 }
 
@@ -277,18 +278,22 @@ QFuture<void> WhisperContext::addAudioSamples(const QList<float>& samples)
     auto done = std::make_shared<QPromise<void>>();
     QFuture<void> future = done->future();
     done->start();
-    m_executor->enqueue([self = shared_from_this(), samples, done, stops = m_streamingStops.load()] {
-        if (!self->m_isStreaming || stops != self->m_streamingStops) {
-            done->finish();
-            return;
-        }
-        self->m_audioBuffer.append(samples);
-        if (self->m_audioBuffer.size() - self->m_lastProcessedSamples < chunkSize) {
+    const quint64 run = m_streamingEnds;
+    quint64 arrival = 0;
+    {
+        const std::lock_guard lock(m_arrivedMutex);
+        arrival = m_arrivals++;
+        m_arrived.push_back({arrival, run, samples});
+    }
+    m_executor->enqueue([self = shared_from_this(), done, run, arrival] {
+        self->takeArrivedAudio(run, arrival);
+        if (!self->m_isStreaming || run != self->m_streamingEnds
+            || self->m_audioBuffer.size() - self->m_lastProcessedSamples < chunkSize) {
             done->finish();
             return;
         }
         try {
-            self->processCurrentBuffer(done);
+            self->processCurrentBuffer(done, run);
         } catch (...) {
             // As a failed recognizer run: the words stay as they were and the next chunk tries again.
             done->setException(std::current_exception());
@@ -300,7 +305,7 @@ QFuture<void> WhisperContext::addAudioSamples(const QList<float>& samples)
 
 QFuture<void> WhisperContext::stopStreaming()
 {
-    ++m_streamingStops;
+    ++m_streamingEnds;
     return schedule([this] {
         logLine(QStringLiteral("[WhisperContext] Streaming stopped"));
         m_isStreaming = false;
@@ -313,6 +318,20 @@ QFuture<void> WhisperContext::stopStreaming()
         m_confirmedWords.clear();
         m_confirmationEnds.clear();
     });
+}
+
+// Moves the audio handed over up to the given arrival (and not taken in yet) into the window, in
+// the order it came, while the run it belongs to is the one under way; the audio of a run that has
+// ended goes. Audio of a run started after this one stays for its own operations.
+void WhisperContext::takeArrivedAudio(quint64 run, quint64 upTo)
+{
+    const bool live = m_isStreaming && run == m_streamingEnds;
+    const std::lock_guard lock(m_arrivedMutex);
+    while (!m_arrived.empty() && m_arrived.front().arrival <= upTo && m_arrived.front().run <= run) {
+        if (live && m_arrived.front().run == run)
+            m_audioBuffer.append(m_arrived.front().samples);
+        m_arrived.pop_front();
+    }
 }
 
 void WhisperContext::loadModelNow(const QString& path)
@@ -380,7 +399,7 @@ QString WhisperContext::transcribeNow(const QList<float>& samples)
     return result;
 }
 
-void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>& done)
+void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>& done, quint64 run)
 {
     if (!m_isStreaming || !m_isModelLoaded || !m_recognizer->hasModel() || m_audioBuffer.isEmpty()) {
         done->finish();
@@ -396,8 +415,15 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     }
 
     const RecognizerParameters parameters = RecognizerParameters::streaming(
-        threadCount, m_language, RecognizerParameters::streamingPrompt(m_confirmedWords, m_customDictionary));
+        threadCount, m_language, RecognizerParameters::streamingPrompt(m_confirmedWords, m_customDictionary),
+        {&m_streamingEnds, run});
     const int code = m_recognizer->run(parameters, m_audioBuffer.constData(), int(m_audioBuffer.size()));
+    if (run != m_streamingEnds) {
+        // Stopped or unloaded while the recognizer ran, which then gave up: nobody will see these
+        // words, and nothing failed.
+        done->finish();
+        return;
+    }
     if (code != 0) {
         logLine(QStringLiteral("[WhisperContext] Streaming transcription failed with code %1").arg(code));
         done->finish();
@@ -405,6 +431,10 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     }
     // Audio that arrives while the main thread takes this pass's segment waits for the next one.
     m_lastProcessedSamples = m_audioBuffer.size();
+    // So does the audio handed over while the recognizer ran, all of it: on a recognizer slower than
+    // the step, the next pass starts at once and hears up to here, and the live text trails the
+    // speech by about one pass however long the dictation, instead of by a queue that grows.
+    takeArrivedAudio(run, std::numeric_limits<quint64>::max());
 
     const QStringList words = hypothesisWords(m_recognizer->segmentTexts());
     QStringList newlyConfirmed;

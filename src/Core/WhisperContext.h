@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class ProcessInfo;
 class Recognizer;
@@ -24,7 +26,9 @@ class SerialExecutor;
 // reports through the returned future; continuations attached with .then(contextObject, ...) run in
 // that object's thread. Failures arrive as WhisperContextError (QFuture::onFailed). The only
 // interleaving: while a streaming pass waits for the main thread to take its segment, operations
-// called meanwhile (more audio, stopStreaming, transcribe) run.
+// called meanwhile (more audio, stopStreaming, transcribe) run. Two things reach ahead of the
+// queue: a stop or an unload ends the streaming pass under way at once, and a pass takes in the
+// audio handed over while its recognizer ran.
 //
 // Held by std::shared_ptr; pending operations keep the engine alive until they finish. The model is
 // freed with the last reference.
@@ -52,7 +56,7 @@ public:
     // Opens the ggml model at path, unloading the current one first. Fails with modelNotFound
     // (nothing changes) or modelLoadFailed (the engine is left empty).
     QFuture<void> loadModel(const QString& path);
-    // Frees the model and ends streaming; logs the call stack.
+    // Frees the model and ends streaming, the pass under way at once; logs the call stack.
     QFuture<void> unloadModel();
     QFuture<bool> isModelLoaded();
 
@@ -69,7 +73,8 @@ public:
     QFuture<void> startStreaming(SegmentCallback callback);
     // Appends audio; finishes after the pass it started, if any, has delivered its segment.
     QFuture<void> addAudioSamples(const QList<float>& samples);
-    // Ends the run without a final pass; audio still queued starts no pass.
+    // Ends the run without a final pass: the pass under way ends at once and delivers nothing, and
+    // audio still queued starts no pass.
     QFuture<void> stopStreaming();
 
     // Decoder threads for this machine: two processors stay free, 1 to 8 threads.
@@ -85,7 +90,8 @@ private:
     void loadModelNow(const QString& path);
     void unloadModelNow();
     QString transcribeNow(const QList<float>& samples);
-    void processCurrentBuffer(const std::shared_ptr<QPromise<void>>& done);
+    void processCurrentBuffer(const std::shared_ptr<QPromise<void>>& done, quint64 run);
+    void takeArrivedAudio(quint64 run, quint64 upTo);
     void finishPass(const std::shared_ptr<QPromise<void>>& done);
 
     std::unique_ptr<Recognizer> m_recognizer; // the model and its decoding state
@@ -95,9 +101,19 @@ private:
     qsizetype m_lastProcessedSamples = 0;
     SegmentCallback m_transcriptionCallback;
     bool m_isStreaming = false;
-    // Counts the stops as they are called, ahead of the queue: audio added before a stop starts
-    // no pass once the stop has been asked for.
-    std::atomic<quint64> m_streamingStops = 0;
+    // Counts the stops and unloads as they are called, ahead of the queue: audio added before one
+    // starts no pass once it has been asked for, and the pass under way gives up.
+    std::atomic<quint64> m_streamingEnds = 0;
+    // Audio handed over and not yet in the window, oldest first: each chunk waits for its own
+    // operation, or for a pass that ends while it waits to take it in.
+    struct ArrivedAudio {
+        quint64 arrival; // counts the chunks handed over
+        quint64 run;     // m_streamingEnds when it was handed over
+        QList<float> samples;
+    };
+    std::mutex m_arrivedMutex;
+    std::deque<ArrivedAudio> m_arrived;
+    quint64 m_arrivals = 0;
     QString m_language = QStringLiteral("en");
     QStringList m_customDictionary;
     QStringList m_previousWords;

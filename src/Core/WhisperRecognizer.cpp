@@ -161,7 +161,11 @@ whisper_full_params WhisperRecognizer::fullParameters(const RecognizerParameters
     full.language = parameters.language.constData();
     if (parameters.initialPrompt)
         full.initial_prompt = parameters.initialPrompt->constData();
-    full.abort_callback = [](void*) { return Recognizer::isAbandoned(); };
+    // Called between the steps of the encoder and the decoder.
+    full.abort_callback = [](void* interruption) {
+        return Recognizer::isAbandoned() || static_cast<const RecognizerInterruption*>(interruption)->isRequested();
+    };
+    full.abort_callback_user_data = const_cast<RecognizerInterruption*>(&parameters.interruption);
     return full;
 }
 

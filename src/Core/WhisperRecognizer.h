@@ -21,8 +21,8 @@ public:
 
     // The context parameters every model is opened with.
     static whisper_context_params contextParameters();
-    // The greedy defaults with the block's fields applied. The strings point into parameters,
-    // which must outlive the result.
+    // The greedy defaults with the block's fields applied. The strings and the interruption point
+    // into parameters, which must outlive the result.
     static whisper_full_params fullParameters(const RecognizerParameters& parameters);
 
     // Silences whisper.cpp's and ggml's logging, listening only for the warning that a file held no

@@ -29,16 +29,18 @@ const QString unloadLine = QStringLiteral("[WhisperManager] unloadModel called. 
 
 // Starts the app past onboarding, in toggle mode and with the model in place of the default
 // preset's, and presses the hotkey once the model is loaded: true once the app records.
-bool startRecording(AppProcess& app, const QString& model)
+bool startRecording(AppProcess& app, const QString& model, bool realtime = false)
 {
     app.setSetting(QStringLiteral("parlova.hasCompletedOnboarding"), true);
     app.setSetting(QStringLiteral("parlova.recordingMode"), QStringLiteral("Toggle"));
     app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
+    app.setSetting(QStringLiteral("parlova.enableRealtimeStreaming"), realtime);
     if (!app.addModel(testModelsDir() + '/' + model, "ggml-small.bin") || !app.start(QStringLiteral(PARLOVA_APP_BINARY))
         || app.waitForLine("[WhisperContext] Model loaded: ") < 0)
         return false;
     run("xdotool", {"key", "alt+space"});
-    return app.waitForLine("[Dictation] Started recording in batch mode") >= 0;
+    return app.waitForLine(realtime ? QStringLiteral("[Dictation] Started recording with realtime streaming")
+                                    : QStringLiteral("[Dictation] Started recording in batch mode")) >= 0;
 }
 
 } // namespace
@@ -57,6 +59,7 @@ private slots:
     void everyWayOutTearsDownOnce_data();
     void everyWayOutTearsDownOnce();
     void theNextStartGivesBackTheRepeatOfAKilledApp();
+    void quittingWhileATranscriptionRunsEndsCleanly_data();
     void quittingWhileATranscriptionRunsEndsCleanly();
     void theSoundServerConnectionsEndBeforeTheProcessExits();
 };
@@ -163,16 +166,28 @@ void TestTermination::theNextStartGivesBackTheRepeatOfAKilledApp()
     apps.stop();
 }
 
-// The engine's thread still decodes when the app quits; the process must not tear down under it.
+// The engine's thread still decodes when the app quits, in the final transcription or in a
+// streaming pass while the user speaks; the process must not tear down under it.
+void TestTermination::quittingWhileATranscriptionRunsEndsCleanly_data()
+{
+    QTest::addColumn<bool>("realtime");
+    QTest::newRow("final transcription") << false;
+    QTest::newRow("streaming pass") << true;
+}
+
 void TestTermination::quittingWhileATranscriptionRunsEndsCleanly()
 {
+    QFETCH(bool, realtime);
     AppProcess app;
     // A random model: it decodes to its token limit, for seconds.
-    QVERIFY2(startRecording(app, "random-tiny.bin"), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
-    // The virtual microphone's first samples take a moment to arrive.
+    QVERIFY2(startRecording(app, "random-tiny.bin", realtime), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
+    // The virtual microphone's first samples take a moment to arrive; in realtime mode a pass
+    // starts once 1.5 s of them are in.
     QTest::qWait(3000);
-    run("xdotool", {"key", "alt+space"});
-    QVERIFY2(app.waitForLine("[WhisperContext] Transcribing ") >= 0, qPrintable(app.lines().join('\n')));
+    if (!realtime) {
+        run("xdotool", {"key", "alt+space"});
+        QVERIFY2(app.waitForLine("[WhisperContext] Transcribing ") >= 0, qPrintable(app.lines().join('\n')));
+    }
 
     QVERIFY2(app.terminate(), qPrintable(app.ending() + "\n" + app.lines().join('\n')));
 }

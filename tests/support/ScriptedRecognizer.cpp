@@ -1,5 +1,6 @@
 #include "ScriptedRecognizer.h"
 
+#include <chrono>
 #include <stdexcept>
 
 void ScriptedRecognizer::script(QList<Answer> answers)
@@ -78,19 +79,38 @@ void ScriptedRecognizer::release(Gate& gate)
     m_gateOpened.notify_all();
 }
 
-void ScriptedRecognizer::passThrough(Gate& gate, std::unique_lock<std::mutex>& lock)
+bool ScriptedRecognizer::passThrough(Gate& gate, std::unique_lock<std::mutex>& lock,
+                                     const RecognizerInterruption& interruption)
 {
     if (!gate.holds)
-        return;
-    m_gateOpened.wait(lock, [&gate] { return gate.released > 0; });
+        return true;
+    // Nothing signals an interruption: it is looked at now and then, as the real one does between
+    // its steps.
+    while (!m_gateOpened.wait_for(lock, std::chrono::milliseconds(2), [&gate] { return gate.released > 0; })) {
+        if (interruption.isRequested())
+            return false;
+    }
     --gate.released;
+    return true;
+}
+
+bool ScriptedRecognizer::waitForRunsBegun(int count)
+{
+    std::unique_lock lock(m_mutex);
+    return m_gateOpened.wait_for(lock, std::chrono::seconds(5), [&] { return m_runsBegun >= count; });
 }
 
 int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float* samples, int count)
 {
     std::unique_lock lock(m_mutex);
-    passThrough(m_runGate, lock);
+    ++m_runsBegun;
+    m_gateOpened.notify_all();
+    const bool passed = passThrough(m_runGate, lock, parameters.interruption);
     m_runs.append({parameters, QList<float>(samples, samples + count), QThread::currentThread()});
+    if (!passed) {
+        m_segments.clear();
+        return abortedCode;
+    }
     const Answer answer = m_script.isEmpty() ? Answer{} : m_script.takeFirst();
     if (answer.throws)
         throw std::out_of_range("map::at");

@@ -30,9 +30,13 @@ public:
     void setLoadResult(LoadResult result);
     QList<Run> runs() const;
     // From now on each run waits until the test lets it through with releaseRun(), as a slow
-    // recognizer would.
+    // recognizer would. A run whose interruption is requested meanwhile gives up at once, as
+    // whisper.cpp does, with abortedCode and no segments.
     void holdRuns();
     void releaseRun();
+    // Waits (at most 5 s) until the given number of runs have begun, held or not.
+    bool waitForRunsBegun(int count);
+    static constexpr int abortedCode = -6;
     // The same for model loads.
     void holdLoads();
     void releaseLoad();
@@ -51,7 +55,9 @@ private:
         bool holds = false;
         int released = 0;
     };
-    void passThrough(Gate& gate, std::unique_lock<std::mutex>& lock);
+    // False when the interruption was requested before the gate let the call through.
+    bool passThrough(Gate& gate, std::unique_lock<std::mutex>& lock,
+                     const RecognizerInterruption& interruption = {});
     void release(Gate& gate);
 
     std::condition_variable m_gateOpened;
@@ -63,4 +69,5 @@ private:
     LoadResult m_loadResult = LoadResult::loaded;
     bool m_hasModel = false;
     int m_unloadCount = 0;
+    int m_runsBegun = 0;
 };

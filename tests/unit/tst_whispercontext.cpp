@@ -560,6 +560,104 @@ private slots:
         QVERIFY(engine.recognizer->runs().size() <= 1);
     }
 
+    // On a recognizer slower than the step, every pass hears all the audio that arrived while the
+    // one before it ran, and starts at once: however long the dictation, the live text trails the
+    // speech by one pass and at most one step, and no audio queues up. Here each pass takes as
+    // long as 2.5 s of speech, for a minute of it.
+    void aSlowRecognizerKeepsPaceWithTheSpeech()
+    {
+        Engine engine = loadedEngine();
+        engine.recognizer->holdRuns();
+        constexpr qsizetype chunk = 8000;
+        constexpr int chunksDuringAPass = 5;
+        qsizetype handedOver = 0;
+        QList<double> lags; // how far behind the audio handed over each segment's window ends
+        engine.context->startStreaming([&](const TranscriptionSegment& segment) {
+            lags << double(handedOver) / WhisperContext::sampleRate - segment.endTime();
+        });
+        QList<QFuture<void>> added;
+        const auto hand = [&](int chunks) {
+            for (int i = 0; i < chunks; ++i) {
+                added << engine.context->addAudioSamples(samples(chunk));
+                handedOver += chunk;
+            }
+        };
+        hand(3);
+        QList<qsizetype> heardAtStart;
+        for (int pass = 1; handedOver < 60 * WhisperContext::sampleRate; ++pass) {
+            QVERIFY2(engine.recognizer->waitForRunsBegun(pass), qPrintable(QStringLiteral("pass %1").arg(pass)));
+            heardAtStart << handedOver;
+            hand(chunksDuringAPass);
+            engine.recognizer->releaseRun();
+            QVERIFY(QTest::qWaitFor([&] { return lags.size() == pass; }, 5000));
+        }
+        // Each window ended where the audio handed over before its pass began ended.
+        const auto runs = engine.recognizer->runs();
+        QCOMPARE(runs.size(), heardAtStart.size());
+        for (qsizetype pass = 0; pass < heardAtStart.size(); ++pass) {
+            const qsizetype expected = std::min(heardAtStart[pass], WhisperContext::maxWindowSamples);
+            QVERIFY2(runs[pass].samples.size() == expected,
+                     qPrintable(QStringLiteral("pass %1 heard %2 samples of %3")
+                                    .arg(pass + 1).arg(runs[pass].samples.size()).arg(expected)));
+        }
+        const double allowed = double(chunksDuringAPass * chunk + WhisperContext::chunkSize) / WhisperContext::sampleRate;
+        for (qsizetype pass = 0; pass < lags.size(); ++pass)
+            QVERIFY2(lags[pass] <= allowed, qPrintable(QStringLiteral("pass %1 was %2 s behind").arg(pass + 1).arg(lags[pass])));
+
+        // The audio of the last pass starts another, which the stop ends.
+        QVERIFY(engine.recognizer->waitForRunsBegun(int(heardAtStart.size()) + 1));
+        QVERIFY(settle(engine.context->stopStreaming()));
+        for (const QFuture<void>& future : added)
+            QVERIFY(settle(future));
+    }
+
+    // A stop or an unload ends the pass under way at once, whatever the recognizer still had to do:
+    // it delivers nothing, logs no failure, and starts no other pass. The next operation, the
+    // final transcription, runs to its end, also when a stop comes while it runs.
+    void anEndOfStreamingEndsThePassUnderWay_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::newRow("stop") << false;
+        QTest::newRow("unload") << true;
+    }
+
+    void anEndOfStreamingEndsThePassUnderWay()
+    {
+        QFETCH(bool, unload);
+        Engine engine = loadedEngine();
+        engine.recognizer->holdRuns();
+        int delivered = 0;
+        engine.context->startStreaming([&](const TranscriptionSegment&) { ++delivered; });
+        QList<QFuture<void>> added{engine.context->addAudioSamples(samples(WhisperContext::chunkSize))};
+        QVERIFY(engine.recognizer->waitForRunsBegun(1));
+        for (int chunk = 0; chunk < 2; ++chunk)
+            added << engine.context->addAudioSamples(samples(WhisperContext::chunkSize));
+
+        StdoutCapture capture;
+        // Nothing lets the held run through: the end alone finishes it.
+        QVERIFY(settle(unload ? engine.context->unloadModel() : engine.context->stopStreaming()));
+        for (const QFuture<void>& future : added)
+            QVERIFY(settle(future));
+        QCOMPARE(engine.recognizer->runs().size(), 1);
+        QCOMPARE(delivered, 0);
+        const QStringList lines = capture.lines();
+        QCOMPARE(lines.first(), unload ? QStringLiteral("[WhisperContext] Model unloaded. Stack trace:")
+                                       : QStringLiteral("[WhisperContext] Streaming stopped"));
+        QVERIFY2(lines.filter(QStringLiteral("failed")).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+
+        if (unload)
+            engine.context->loadModel(modelPath);
+        engine.recognizer->script({Answer{{" the whole recording"}}});
+        QFuture<QString> transcription = engine.context->transcribe(samples(3 * WhisperContext::chunkSize));
+        QVERIFY(engine.recognizer->waitForRunsBegun(2));
+        QFuture<void> stoppedAgain = engine.context->stopStreaming();
+        QTest::qWait(20); // long enough for a run that looked at the stop to have given up
+        engine.recognizer->releaseRun();
+        QVERIFY(settle(transcription));
+        QCOMPARE(transcription.result(), QStringLiteral("the whole recording"));
+        QVERIFY(settle(stoppedAgain));
+    }
+
     void wordsAreConfirmedWhenTwoHypothesesAgree_data()
     {
         QTest::addColumn<QList<QStringList>>("hypotheses");

@@ -12,8 +12,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 QString model(const char* name)
@@ -41,6 +43,36 @@ std::shared_ptr<WhisperContext> loaded(const char* name)
     engine->loadModel(model(name)).waitForFinished();
     return engine;
 }
+
+// whisper.cpp under the engine, watched: how many runs have begun, and what each answered.
+class WatchedRecognizer : public Recognizer {
+public:
+    LoadResult load(const QString& path) override { return m_whisper.load(path); }
+    void unload() override { m_whisper.unload(); }
+    bool hasModel() const override { return m_whisper.hasModel(); }
+    int run(const RecognizerParameters& parameters, const float* samples, int count) override
+    {
+        ++m_begun;
+        const int code = m_whisper.run(parameters, samples, count);
+        const std::lock_guard lock(m_mutex);
+        m_codes << code;
+        return code;
+    }
+    QStringList segmentTexts() const override { return m_whisper.segmentTexts(); }
+
+    int begun() const { return m_begun; }
+    QList<int> codes() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_codes;
+    }
+
+private:
+    WhisperRecognizer m_whisper;
+    std::atomic<int> m_begun = 0;
+    mutable std::mutex m_mutex;
+    QList<int> m_codes;
+};
 } // namespace
 
 class TestWhisperEngine : public QObject {
@@ -166,6 +198,31 @@ private slots:
         QCOMPARE(received[1].text(), QStringLiteral("Hello world."));
         QCOMPARE(received[1].endTime(), 3.0);
         engine->stopStreaming().waitForFinished();
+    }
+
+    // A stop cuts whisper.cpp's pass short where it stands (here in a model whose run takes over a
+    // second), and the model then transcribes the whole recording as ever.
+    void aStopCutsTheRunningPassShort()
+    {
+        auto recognizer = std::make_unique<WatchedRecognizer>();
+        WatchedRecognizer* watched = recognizer.get();
+        auto engine = WhisperContext::create(std::move(recognizer), std::make_unique<LinuxProcessInfo>());
+        engine->loadModel(model("hello-slow.bin")).waitForFinished();
+        int delivered = 0;
+        engine->startStreaming([&](const TranscriptionSegment&) { ++delivered; }).waitForFinished();
+        QFuture<void> added = engine->addAudioSamples(tone(1.5));
+        QVERIFY(QTest::qWaitFor([&] { return watched->begun() == 1; }, 20000));
+        StdoutCapture capture;
+        QFuture<void> stopped = engine->stopStreaming();
+        QVERIFY(QTest::qWaitFor([&] { return stopped.isFinished() && added.isFinished(); }, 20000));
+        QCOMPARE(watched->codes().size(), 1);
+        QVERIFY2(watched->codes().first() < 0, qPrintable(QString::number(watched->codes().first())));
+        QCOMPARE(capture.lines(), QStringList{"[WhisperContext] Streaming stopped"});
+        QCOMPARE(delivered, 0);
+
+        QCOMPARE(engine->transcribe(tone(3)).result(), QStringLiteral("Hello world."));
+        QCOMPARE(watched->codes().size(), 2);
+        QCOMPARE(watched->codes().last(), 0);
     }
 
     void parameterBlockReachesWhisper_data()
