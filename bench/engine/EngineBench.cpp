@@ -7,6 +7,7 @@
 // text context. The random model writes a few tokens a run, so this context is still filling at
 // 15 s and the later pass costs more; speech fills it within the first passes.
 // Usage: bench_engine <model.bin> [rounds]
+#include "BenchEngine.h"
 #include "Core/RecognizerParameters.h"
 #include "Core/WhisperContext.h"
 #include "Core/WhisperRecognizer.h"
@@ -17,19 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-QList<float> speechLikeAudio(double seconds)
-{
-    QList<float> samples(qsizetype(seconds * WhisperContext::sampleRate));
-    for (qsizetype i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / WhisperContext::sampleRate;
-        samples[i] = float(0.1 * std::sin(2 * M_PI * 180 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 3 * t)));
-    }
-    return samples;
-}
+using BenchEngine::speechLikeAudio;
 
 double median(std::vector<double> values)
 {
@@ -56,13 +48,7 @@ int main(int argc, char** argv)
     const QString modelPath = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    // The engine logs to standard output; the figures go to the original one.
-    std::fflush(stdout);
-    FILE* report = fdopen(dup(STDOUT_FILENO), "w");
-    if (FILE* null = std::fopen("/dev/null", "w")) {
-        dup2(fileno(null), STDOUT_FILENO);
-        std::fclose(null);
-    }
+    FILE* report = BenchEngine::takeStandardOutputForFigures();
 
     // The second engine runs a second dictation beside the first one's (below).
     auto engine = WhisperContext::create();

@@ -431,6 +431,7 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     }
     // Audio that arrives while the main thread takes this pass's segment waits for the next one.
     m_lastProcessedSamples = m_audioBuffer.size();
+    const double windowEnd = m_bufferTimeOffset + double(m_audioBuffer.size()) / sampleRate;
     // So does the audio handed over while the recognizer ran, all of it: on a recognizer slower than
     // the step, the next pass starts at once and hears up to here, and the live text trails the
     // speech by about one pass however long the dictation, instead of by a queue that grows.
@@ -480,7 +481,6 @@ void WhisperContext::processCurrentBuffer(const std::shared_ptr<QPromise<void>>&
     m_previousWords = words;
     m_previousConfirmedWords = confirmedEnd;
     m_previousWordsPlaced = placed;
-    const double windowEnd = m_bufferTimeOffset + double(m_audioBuffer.size()) / sampleRate;
     for (qsizetype i = 0; i < newlyConfirmed.size(); ++i)
         m_confirmationEnds.append(windowEnd);
     const QStringList uncommittedWords = words.mid(confirmedEnd);

@@ -571,8 +571,10 @@ private slots:
         constexpr qsizetype chunk = 8000;
         constexpr int chunksDuringAPass = 5;
         qsizetype handedOver = 0;
+        QList<double> windowEnds;
         QList<double> lags; // how far behind the audio handed over each segment's window ends
         engine.context->startStreaming([&](const TranscriptionSegment& segment) {
+            windowEnds << segment.endTime();
             lags << double(handedOver) / WhisperContext::sampleRate - segment.endTime();
         });
         QList<QFuture<void>> added;
@@ -591,7 +593,8 @@ private slots:
             engine.recognizer->releaseRun();
             QVERIFY(QTest::qWaitFor([&] { return lags.size() == pass; }, 5000));
         }
-        // Each window ended where the audio handed over before its pass began ended.
+        // Each window ended where the audio handed over before its pass began ended, and its
+        // segment says so.
         const auto runs = engine.recognizer->runs();
         QCOMPARE(runs.size(), heardAtStart.size());
         for (qsizetype pass = 0; pass < heardAtStart.size(); ++pass) {
@@ -599,6 +602,7 @@ private slots:
             QVERIFY2(runs[pass].samples.size() == expected,
                      qPrintable(QStringLiteral("pass %1 heard %2 samples of %3")
                                     .arg(pass + 1).arg(runs[pass].samples.size()).arg(expected)));
+            QCOMPARE(windowEnds[pass], double(heardAtStart[pass]) / WhisperContext::sampleRate);
         }
         const double allowed = double(chunksDuringAPass * chunk + WhisperContext::chunkSize) / WhisperContext::sampleRate;
         for (qsizetype pass = 0; pass < lags.size(); ++pass)
