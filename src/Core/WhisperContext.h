@@ -104,8 +104,8 @@ private:
     // Counts the stops and unloads as they are called, ahead of the queue: audio added before one
     // starts no pass once it has been asked for, and the pass under way gives up.
     std::atomic<quint64> m_streamingEnds = 0;
-    // Audio handed over and not yet in the window, oldest first: each chunk waits for its own
-    // operation, or for a pass that ends while it waits to take it in.
+    // Audio handed over and not yet in the window, oldest first: each chunk is taken in by its own
+    // operation, or before that by the pass whose recognizer ran while it arrived.
     struct ArrivedAudio {
         quint64 arrival; // counts the chunks handed over
         quint64 run;     // m_streamingEnds when it was handed over
