@@ -61,11 +61,14 @@ bool isTerminalWithoutPasteKeys(const QStringList& windowClass)
 bool isEmacsWindowClass(const QStringList& windowClass)
 {
     // Emacs takes its class from the name it was started by, its first letter in capitals:
-    // "Emacs", a build's own binary ("Emacs-gtk", "Emacs-lucid", "Emacs-pgtk", Debian's older
-    // "Emacs23-x"), a versioned one ("Emacs-29", "Emacs29", "Emacs-29.1"). A frame of an Emacs
-    // server has the class of the server's binary. The instance is whatever -name gave, and so
-    // tells nothing: other applications may be named "emacs" by their own -name.
-    static const QRegularExpression emacs(QStringLiteral("^emacs(-?[0-9]+(\\.[0-9]+)*)?(-(gtk|lucid|pgtk|x))?$"),
+    // "Emacs", a versioned one ("Emacs-29", "Emacs29", "Emacs-29.1"), and either of them with the
+    // name of a build after a dash, which each distribution chooses as it likes and which may
+    // itself hold dashes and plus signs ("Emacs-gtk", "Emacs-lucid", "Emacs-pgtk", Debian's older
+    // "Emacs23-x", Fedora's "Emacs-gtk+x11", "Emacs-snapshot"). A class that merely begins with
+    // those letters ("Emacsnotes") is another application's. A frame of an Emacs server has the
+    // class of the server's binary. The instance is whatever -name gave, and so tells nothing:
+    // other applications may be named "emacs" by their own -name.
+    static const QRegularExpression emacs(QStringLiteral("^emacs(-?[0-9]+(\\.[0-9]+)*)?(-.+)?$"),
                                           QRegularExpression::CaseInsensitiveOption);
     return emacs.match(windowClass.value(1)).hasMatch();
 }

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -66,13 +67,19 @@ private:
 };
 
 // GNU Emacs as Debian builds it for GTK, started by the given name (which names its window's
-// class), without user configuration, in a frame of its own on a new file. A hook in the file's
-// buffer appends every state of the buffer to a log file as it changes, so that the test reads
-// back each text the buffer held, as Emacs wrote it out.
+// class), without user configuration, in a frame of its own on a new file. A name that is no
+// program here (another distribution's build name) is given by a link of that name to emacs-gtk.
+// A hook in the file's buffer appends every state of the buffer to a log file as it changes, so
+// that the test reads back each text the buffer held, as Emacs wrote it out.
 class EmacsFrame {
 public:
-    explicit EmacsFrame(const QString& program)
+    explicit EmacsFrame(const QString& name)
     {
+        QString program = QStandardPaths::findExecutable(name);
+        if (program.isEmpty()) {
+            program = m_dir.filePath(name);
+            QFile::link(QStandardPaths::findExecutable(QStringLiteral("emacs-gtk")), program);
+        }
         const QString file = m_dir.filePath("note.txt");
         const QString log = m_dir.filePath("buffer.log");
         m_log.setFileName(log);
@@ -105,12 +112,17 @@ public:
         if (!m_process.waitForStarted(timeoutMs))
             return false;
         const QString pid = QString::number(m_process.processId());
-        QString window;
         (void)QTest::qWaitFor([&] {
-            window = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-            return !window.isEmpty() || m_process.state() == QProcess::NotRunning;
+            m_window = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+            return !m_window.isEmpty() || m_process.state() == QProcess::NotRunning;
         }, timeoutMs);
-        return !window.isEmpty() && runToEnd("xdotool", {"windowfocus", "--sync", window});
+        return !m_window.isEmpty() && runToEnd("xdotool", {"windowfocus", "--sync", m_window});
+    }
+
+    // The class of the frame's window (the second part of its WM_CLASS, as xprop shows it).
+    QString windowClass() const
+    {
+        return run("xprop", {"-id", m_window, "WM_CLASS"}).section('"', 3, 3);
     }
 
     // Every state the buffer was in, in order, the empty buffer first; a state repeated at once
@@ -138,6 +150,7 @@ private:
     QTemporaryDir m_dir;
     QFile m_log;
     QProcess m_process;
+    QString m_window;
 };
 
 } // namespace
@@ -285,26 +298,31 @@ private slots:
     // (Ctrl+V scrolls there). The user has typed a word; the phrase follows it once, in realtime
     // mode the streamed phrase is erased with Backspace before the final one, the user's
     // clipboard comes back, and the user's next keys follow the phrase. Emacs is started as its
-    // desktop entry starts it and by its build's own name (emacs-gtk), which its window's class
-    // then follows.
+    // desktop entry starts it, by its build's own name (emacs-gtk), and by names other
+    // distributions give their builds; its window's class follows the name.
     void dictatesIntoEmacs_data()
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("realtime");
-        QTest::addRow("emacs, batch") << "emacs" << false;
-        QTest::addRow("emacs, realtime") << "emacs" << true;
-        QTest::addRow("emacs-gtk, batch") << "emacs-gtk" << false;
-        QTest::addRow("emacs-gtk, realtime") << "emacs-gtk" << true;
+        QTest::addColumn<QString>("windowClass");
+        QTest::addRow("emacs, batch") << "emacs" << false << "Emacs";
+        QTest::addRow("emacs, realtime") << "emacs" << true << "Emacs";
+        QTest::addRow("emacs-gtk, batch") << "emacs-gtk" << false << "Emacs-gtk";
+        QTest::addRow("emacs-gtk, realtime") << "emacs-gtk" << true << "Emacs-gtk";
+        QTest::addRow("emacs-gtk+x11, batch") << "emacs-gtk+x11" << false << "Emacs-gtk+x11";
+        QTest::addRow("emacs-snapshot, batch") << "emacs-snapshot" << false << "Emacs-snapshot";
     }
 
     void dictatesIntoEmacs()
     {
         QFETCH(QString, program);
         QFETCH(bool, realtime);
+        QFETCH(QString, windowClass);
         AppProcess* parlova = m_apps.with("Hold to Talk", realtime);
         QVERIFY(parlova);
         EmacsFrame emacs(program);
         QVERIFY2(emacs.start(), qPrintable(emacs.errors()));
+        QCOMPARE(emacs.windowClass(), windowClass);
         const QString typed = QStringLiteral("user ");
         QVERIFY(runToEnd("xdotool", {"type", typed}));
         QVERIFY2(emacs.waitForText(typed, 10000), qPrintable(emacs.history().join(" | ") + emacs.errors()));

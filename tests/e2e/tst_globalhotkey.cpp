@@ -10,9 +10,11 @@
 #include "TestMain.h"
 #include "XErrorRecorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -99,6 +101,9 @@ private slots:
         m_manager.reset();
         // A failed test must not leave the key silent for the next ones.
         restoreKeyRepeat("space");
+        // Nor a note of it: a file, or the folder a test put in its place.
+        QFile::remove(autoRepeatNote());
+        QDir().rmdir(autoRepeatNote());
         UserDefaults::setStandard(nullptr);
         delete m_defaults;
     }
@@ -405,6 +410,35 @@ private slots:
         m_manager->registerHotkey();
         QCOMPARE(keyboardsNotRepeating("space"), QStringList());
         QVERIFY(!note.exists());
+    }
+
+    // The note is on disk before the key's repeat goes off: a run killed as it starts to switch
+    // it off, at its first request to the server, has noted the key for the next start.
+    void aRunKilledAsItSwitchesTheRepeatOffHasNotedTheKey()
+    {
+        QProcess run;
+        run.start(QStringLiteral(PARLOVA_KILLED_REPEAT_SWITCH), {QStringLiteral("65")});
+        QVERIFY(run.waitForFinished(30000));
+        QVERIFY2(run.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("ended with %1: %2").arg(run.exitCode()).arg(run.readAllStandardError())));
+        QFile note(autoRepeatNote());
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QCOMPARE(note.readAll(), QByteArray("65"));
+    }
+
+    // A note that cannot be written is told on standard error; the key's repeat goes off all the
+    // same, for the paste keys, and comes back.
+    void aNoteThatCannotBeWrittenIsTold()
+    {
+        QVERIFY(QDir().mkdir(autoRepeatNote()));
+        m_manager->registerHotkey();
+        xdotool({"keydown", "alt+space"});
+        QTRY_COMPARE(m_pressed, 1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot note .*\\.repeat-off")));
+        QVERIFY(m_manager->backend().releaseKeyboardGrab());
+        QVERIFY(!keyboardsNotRepeating("space").isEmpty());
+        settle();
+        QCOMPARE(keyboardsNotRepeating("space"), QStringList());
     }
 
     // Keys typed while a type-ahead holds the keyboard reach the window when it ends, in their

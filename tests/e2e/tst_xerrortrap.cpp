@@ -7,6 +7,9 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
+#include <optional>
+
 class TestXErrorTrap : public QObject {
     Q_OBJECT
 
@@ -55,6 +58,44 @@ private slots:
         QVERIFY(earlier.isInstalled());
         XErrorRecorder::causeBadWindow(m_trapped);
         QCOMPARE(earlier.count(), 3);
+    }
+
+    // A trap held in a std::optional, or on the heap, may end before the traps that began after
+    // it: it leaves the chain wherever it stands. Every error of the connection goes on to the
+    // innermost trap still alive, none to the handler installed before the first trap, which is
+    // installed again once all of them have ended.
+    void trapsEndInAnyOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        // The trap that ends first, the outermost being 0; the others end from the innermost on.
+        QTest::addColumn<int>("first");
+        QTest::newRow("the outer of two") << 2 << 0;
+        QTest::newRow("the outermost of three") << 3 << 0;
+        QTest::newRow("the middle of three") << 3 << 1;
+    }
+
+    void trapsEndInAnyOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, first);
+        XErrorRecorder earlier;
+        std::array<std::optional<XErrorTrap>, 3> traps;
+        for (int i = 0; i < count; ++i)
+            traps[i].emplace(m_trapped);
+        traps[first].reset();
+        XErrorRecorder::causeBadWindow(m_other);
+        QCOMPARE(earlier.count(), 1);
+        for (int i = count - 1; i >= 0; --i) {
+            if (!traps[i])
+                continue;
+            XErrorRecorder::causeBadWindow(m_trapped);
+            QCOMPARE(traps[i]->sync(), int(BadWindow));
+            traps[i].reset();
+        }
+        QCOMPARE(earlier.count(), 1);
+        QVERIFY(earlier.isInstalled());
+        XErrorRecorder::causeBadWindow(m_trapped);
+        QCOMPARE(earlier.count(), 2);
     }
 
     // Each trap records only the first error of its own connection, also while a trap of another

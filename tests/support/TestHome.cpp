@@ -4,6 +4,10 @@
 // models, login items or caches of whoever runs the tests, however a test builds its objects. (The
 // end-to-end tests run with the headless desktop's home, which scripts/in-desktop.sh sets.)
 //
+// A test program started by a test program (in a mode of its own, say) finds its parent's home
+// named in PARLOVA_TEST_HOME and lives in it as it stands: a home of its own would be left behind
+// by a child that is killed, as some are on purpose, and the parent removes its home itself.
+//
 // Compiled into each test executable itself (not kept in the support library), so that the linker
 // cannot leave it out.
 #include "TestMain.h"
@@ -20,6 +24,9 @@ class TestHome {
 public:
     TestHome()
     {
+        std::error_code error;
+        if (const char* parents = std::getenv(homeVariable); parents && std::filesystem::is_directory(parents, error))
+            return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/parlova-test-home-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
@@ -27,6 +34,7 @@ public:
             std::abort();
         }
         m_path = pattern;
+        ::setenv(homeVariable, m_path.c_str(), 1);
         const std::pair<const char*, const char*> folders[] = {
             {"HOME", ""},
             {"XDG_CONFIG_HOME", "/.config"},
@@ -36,7 +44,6 @@ public:
         };
         for (const auto& [variable, folder] : folders) {
             const std::string path = m_path + folder;
-            std::error_code error;
             std::filesystem::create_directories(path, error);
             ::setenv(variable, path.c_str(), 1);
         }
@@ -44,12 +51,19 @@ public:
         atTestProgramEnd([path = m_path] { remove(path); });
     }
 
-    ~TestHome() { remove(m_path); }
+    ~TestHome()
+    {
+        if (!m_path.empty())
+            remove(m_path);
+    }
 
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
 
 private:
+    // Names the home for the test programs this one starts.
+    static constexpr const char* homeVariable = "PARLOVA_TEST_HOME";
+
     static void remove(const std::string& path)
     {
         std::error_code error;

@@ -910,6 +910,12 @@ private slots:
                                                  << QStringList{"emacs", "Emacs"};
         QTest::newRow("panel of an Emacs frame started as emacs-gtk")
             << true << true << QVariant("AXUnknown") << true << true << false << QStringList{"emacs-gtk", "Emacs-gtk"};
+        QTest::newRow("panel of an Emacs frame started as emacs-gtk+x11")
+            << true << true << QVariant("AXUnknown") << true << true << false << QStringList{"emacs-gtk_x11", "Emacs-gtk+x11"};
+        QTest::newRow("panel of an Emacs frame started as emacs-snapshot")
+            << true << true << QVariant("AXUnknown") << true << true << false << QStringList{"emacs-snapshot", "Emacs-snapshot"};
+        QTest::newRow("panel of an application whose name starts like Emacs's")
+            << true << true << QVariant("AXUnknown") << true << false << false << QStringList{"emacsnotes", "Emacsnotes"};
         QTest::newRow("panel of another application named emacs by -name")
             << true << true << QVariant("AXUnknown") << true << false << false << QStringList{"emacs", "Notes"};
         QTest::newRow("editable button") << true << true << QVariant("AXButton") << true << true << true << QStringList{};

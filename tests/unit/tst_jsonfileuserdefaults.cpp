@@ -1,6 +1,7 @@
 #include "Core/AppState.h"
 #include "Platform/Linux/JsonFileUserDefaults.h"
 #include "StdoutCapture.h"
+#include "SystemCallKill.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -16,13 +17,9 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -202,15 +199,7 @@ bool killAtNextRename()
 #endif
     calls.push_back(__NR_renameat);
     calls.push_back(__NR_renameat2);
-    const auto count = __u8(calls.size());
-    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (__u8 i = 0; i < count; ++i)
-        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(calls[i]), __u8(count - i), 0));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
-    sock_fprog program{__u16(filter.size()), filter.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return killAtNextSystemCall(calls);
 }
 
 const QString leftoverKey = QStringLiteral("parlova.transcriptionHistory");

@@ -5,14 +5,40 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// The second process, a test program started by this one: prints its home folder, then ends as
+// a test program ends, or is killed.
+[[noreturn]] void printHomeThen(const char* ending)
+{
+    std::puts(qPrintable(QDir::homePath()));
+    std::fflush(stdout);
+    if (qstrcmp(ending, "killed") == 0)
+        std::raise(SIGKILL);
+    endTestProgram(0);
+}
+
+// What is left in the folder.
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
 // Every test runs with a home folder of its own (tests/support/TestHome.cpp): whatever a test
 // builds, the app's settings file, models folder and login item land there and not in the
-// folders of whoever runs the tests. The folder goes again once the test program has ended.
+// folders of whoever runs the tests. The folder goes again once the test program has ended; a
+// test program that it starts meanwhile lives in the same folder.
 class TestTestIsolation : public QObject {
     Q_OBJECT
 
@@ -47,16 +73,57 @@ private slots:
         QProcess test;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+        // Started as CTest starts it, not as a child that lives in this program's home.
+        environment.remove(QStringLiteral("PARLOVA_TEST_HOME"));
         test.setProcessEnvironment(environment);
         test.setProcessChannelMode(QProcess::MergedChannels);
         test.start(QCoreApplication::applicationFilePath(), {QStringLiteral("theAppsFoldersAreInTheTestsHome")});
         QVERIFY(test.waitForFinished(60000));
         const QByteArray output = test.readAll();
         QVERIFY2(test.exitStatus() == QProcess::NormalExit && test.exitCode() == 0, output.constData());
-        const QStringList left = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList left = entries(tmp.path());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+    }
+
+    // A test program started by a test program (in a mode of its own, say) lives in its parent's
+    // home as it stands: it makes no home of its own, which it would leave behind when killed, and
+    // it removes none when it ends.
+    void aChildTestProgramLivesInItsParentsHome_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("ended") << false;
+        QTest::newRow("killed") << true;
+    }
+
+    void aChildTestProgramLivesInItsParentsHome()
+    {
+        QFETCH(bool, killed);
+        QTemporaryDir tmp;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--print-home-then"), QLatin1String(killed ? "killed" : "ended")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), killed ? QProcess::CrashExit : QProcess::NormalExit);
+        const QStringList left = entries(tmp.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), QDir::homePath());
+        QVERIFY(QFileInfo(QDir::homePath()).isDir());
     }
 };
 
-PARLOVA_TEST_GUILESS_MAIN(TestTestIsolation)
+int main(int argc, char** argv)
+{
+    int status = 0;
+    {
+        QCoreApplication app(argc, argv);
+        if (argc == 3 && qstrcmp(argv[1], "--print-home-then") == 0)
+            printHomeThen(argv[2]);
+        TestTestIsolation test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    endTestProgram(status);
+}
 #include "tst_testisolation.moc"

@@ -715,14 +715,19 @@ private slots:
             << true << "panel" << QStringList{"emacs-29-1", "Emacs-29.1"} << "Shift+Insert";
         QTest::newRow("Emacs frame started as emacs23-x")
             << true << "panel" << QStringList{"emacs23-x", "Emacs23-x"} << "Shift+Insert";
+        // Other distributions name their builds as they like, after the name and its version.
+        QTest::newRow("Emacs frame started as emacs-gtk+x11")
+            << true << "panel" << QStringList{"emacs-gtk_x11", "Emacs-gtk+x11"} << "Shift+Insert";
+        QTest::newRow("Emacs frame started as emacs-snapshot")
+            << true << "panel" << QStringList{"emacs-snapshot", "Emacs-snapshot"} << "Shift+Insert";
+        QTest::newRow("no element, Emacs frame started as emacs-notes")
+            << true << "none" << QStringList{"emacs-notes", "Emacs-notes"} << "Shift+Insert";
+        QTest::newRow("no element, Emacs frame started as emacs29-notes")
+            << true << "none" << QStringList{"emacs29-notes", "Emacs29-notes"} << "Shift+Insert";
         // Other applications whose names start like it, and a terminal named after it.
         QTest::newRow("no element, xemacs-notes-viewer")
             << true << "none" << QStringList{"xemacs-notes-viewer", "Xemacs-notes-viewer"} << "Ctrl+V";
         QTest::newRow("no element, emacsnotes") << true << "none" << QStringList{"emacsnotes", "Emacsnotes"} << "Ctrl+V";
-        QTest::newRow("no element, emacs-notes")
-            << true << "none" << QStringList{"emacs-notes", "Emacs-notes"} << "Ctrl+V";
-        QTest::newRow("no element, emacs29-notes")
-            << true << "none" << QStringList{"emacs29-notes", "Emacs29-notes"} << "Ctrl+V";
         QTest::newRow("no element, kitty named emacs by --name")
             << true << "none" << QStringList{"emacs", "kitty"} << "Ctrl+Shift+V";
     }

@@ -40,9 +40,7 @@ void AutoRepeatSwitch::switchOff(int keycode)
         return;
     switchOn();
     // Noted before it is switched off, so that no way of ending leaves it off unnoted.
-    QFile file(m_note);
-    if (!m_note.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::number(keycode));
+    writeNote(keycode);
     switchOnEveryKeyboard(keycode, false);
     m_keyOff = keycode;
     static const bool atExit = std::atexit(switchOnAtExit) == 0;
@@ -74,6 +72,22 @@ QString AutoRepeatSwitch::notePath() const
     return folder + QStringLiteral("/parlova-")
         + LocalSocketInstanceGuard::displayKey(QString::fromLocal8Bit(DisplayString(m_display)))
         + QStringLiteral(".repeat-off");
+}
+
+void AutoRepeatSwitch::writeNote(int keycode) const
+{
+    if (m_note.isEmpty())
+        return;
+    // Closed before the key is switched off: what a file still buffers in the process is lost
+    // to a kill. A crash of the machine ends the server's state too, so the note needs no sync.
+    QFile note(m_note);
+    const QByteArray text = QByteArray::number(keycode);
+    const bool written = note.open(QIODevice::WriteOnly | QIODevice::Truncate) && note.write(text) == text.size()
+                         && note.flush();
+    note.close();
+    if (!written)
+        qWarning("Parlova: cannot note the key whose auto-repeat is off in %s: %s", qPrintable(m_note),
+                 qPrintable(note.errorString()));
 }
 
 void AutoRepeatSwitch::switchOnNotedKey()

@@ -7,8 +7,8 @@ struct _XDisplay;
 // The X server's auto-repeat of one key, switched off for a while and then on again. The per-key
 // repeat belongs to the server and outlives the client that switched it: a key left off would
 // never repeat again in the session. So an exit that skips the teardown (exit() from anywhere)
-// still switches it on, and a note in the user's runtime folder, written before the key is
-// switched off and removed once it is on again, lets the next start switch it on after a kill.
+// still switches it on, and a note in the user's runtime folder, written and closed before the key
+// is switched off and removed once it is on again, lets the next start switch it on after a kill.
 // Main thread only.
 class AutoRepeatSwitch {
 public:
@@ -29,6 +29,8 @@ private:
     static void switchOnAtExit();
     // The note's path for the display; empty without a runtime folder.
     QString notePath() const;
+    // Notes the key in the note's file, closed on return; a note that cannot be written is told.
+    void writeNote(int keycode) const;
     void switchOnNotedKey();
     // Every keyboard device repeats on its own (the one for synthesized input too), so the key's
     // repeat is switched on each of them, and on the core keyboard.

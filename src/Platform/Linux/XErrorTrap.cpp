@@ -2,23 +2,37 @@
 
 #include <X11/Xlib.h>
 
-#include <vector>
+namespace {
+// A function pointer converts to another function pointer type and back unchanged.
+using KeptHandler = void (*)();
 
-// The traps alive, and the handler each of them found, the outermost one's first.
+KeptHandler kept(XErrorHandler handler)
+{
+    return reinterpret_cast<KeptHandler>(handler);
+}
+
+XErrorHandler handler(KeptHandler kept)
+{
+    return reinterpret_cast<XErrorHandler>(kept);
+}
+} // namespace
+
+// The traps alive, the innermost one first and each one's outer trap after it.
 struct XErrorTraps {
     static inline XErrorTrap* innermost = nullptr;
-    static inline std::vector<XErrorHandler> found;
 
     static int handle(Display* display, XErrorEvent* error)
     {
+        const XErrorTrap* outermost = nullptr;
         for (XErrorTrap* trap = innermost; trap; trap = trap->m_outer) {
             if (trap->m_display == display) {
                 if (trap->m_error == Success)
                     trap->m_error = error->error_code;
                 return 0;
             }
+            outermost = trap;
         }
-        const XErrorHandler before = found.empty() ? nullptr : found.front();
+        const XErrorHandler before = outermost ? handler(outermost->m_found) : nullptr;
         return before && before != handle ? before(display, error) : 0;
     }
 };
@@ -29,7 +43,7 @@ XErrorTrap::XErrorTrap(Display* display)
 {
     // Errors of requests made before the trap are not its own.
     answerOutstanding();
-    XErrorTraps::found.push_back(XSetErrorHandler(XErrorTraps::handle));
+    m_found = kept(XSetErrorHandler(XErrorTraps::handle));
     XErrorTraps::innermost = this;
 }
 
@@ -37,9 +51,20 @@ XErrorTrap::~XErrorTrap()
 {
     // The errors of this trap's requests are its own, also those not asked for with sync().
     answerOutstanding();
-    XErrorTraps::innermost = m_outer;
-    XSetErrorHandler(XErrorTraps::found.back());
-    XErrorTraps::found.pop_back();
+    if (XErrorTraps::innermost == this) {
+        XErrorTraps::innermost = m_outer;
+        XSetErrorHandler(handler(m_found));
+        return;
+    }
+    // Traps that began after this one are still alive: the one just inside it now lies within
+    // this one's outer trap, and puts back what this one found when it ends in its turn, unless
+    // it found a handler other than the traps' own.
+    XErrorTrap* inner = XErrorTraps::innermost;
+    while (inner->m_outer != this)
+        inner = inner->m_outer;
+    inner->m_outer = m_outer;
+    if (handler(inner->m_found) == XErrorTraps::handle)
+        inner->m_found = m_found;
 }
 
 int XErrorTrap::sync()
