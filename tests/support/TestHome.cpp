@@ -6,7 +6,10 @@
 //
 // A test program started by a test program (in a mode of its own, say) finds its parent's home
 // named in PARLOVA_TEST_HOME and lives in it as it stands: a home of its own would be left behind
-// by a child that is killed, as some are on purpose, and the parent removes its home itself.
+// by a child that is killed, as some are on purpose, and the parent removes its home itself. It
+// takes that home only where the variable names a test home and HOME is that folder: a variable
+// left exported in a shell, or handed on by a program that gave its child another HOME, names no
+// parent's home.
 //
 // Compiled into each test executable itself (not kept in the support library), so that the linker
 // cannot leave it out.
@@ -24,11 +27,11 @@ class TestHome {
 public:
     TestHome()
     {
-        std::error_code error;
-        if (const char* parents = std::getenv(homeVariable); parents && std::filesystem::is_directory(parents, error))
+        if (livesInParentsHome())
             return;
+        std::error_code error;
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/parlova-test-home-XXXXXX";
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + namePrefix + "XXXXXX";
         if (!::mkdtemp(pattern.data())) {
             std::perror("parlova tests: cannot make a home folder");
             std::abort();
@@ -63,6 +66,19 @@ public:
 private:
     // Names the home for the test programs this one starts.
     static constexpr const char* homeVariable = "PARLOVA_TEST_HOME";
+    static constexpr const char* namePrefix = "parlova-test-home-";
+
+    static bool livesInParentsHome()
+    {
+        const char* parents = std::getenv(homeVariable);
+        const char* home = std::getenv("HOME");
+        if (!parents || !home)
+            return false;
+        const std::filesystem::path path(parents);
+        std::error_code error;
+        return path.filename().string().starts_with(namePrefix) && std::filesystem::is_directory(path, error)
+               && std::filesystem::equivalent(path, home, error);
+    }
 
     static void remove(const std::string& path)
     {

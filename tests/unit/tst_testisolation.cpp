@@ -87,21 +87,34 @@ private slots:
 
     // A test program started by a test program (in a mode of its own, say) lives in its parent's
     // home as it stands: it makes no home of its own, which it would leave behind when killed, and
-    // it removes none when it ends.
+    // it removes none when it ends. A PARLOVA_TEST_HOME that names no test home, or one other than
+    // HOME (left exported in a shell, say), turns no isolation off: the program makes a home of its
+    // own and removes it again.
     void aChildTestProgramLivesInItsParentsHome_data()
     {
+        QTest::addColumn<QString>("marker");
         QTest::addColumn<bool>("killed");
-        QTest::newRow("ended") << false;
-        QTest::newRow("killed") << true;
+        QTest::addColumn<bool>("inParentsHome");
+        QTest::newRow("ended") << QStringLiteral("parent's home") << false << true;
+        QTest::newRow("killed") << QStringLiteral("parent's home") << true << true;
+        QTest::newRow("a folder that is no test home") << QStringLiteral("/tmp") << false << false;
+        QTest::newRow("a test home other than HOME") << QStringLiteral("other test home") << false << false;
     }
 
     void aChildTestProgramLivesInItsParentsHome()
     {
+        QFETCH(QString, marker);
         QFETCH(bool, killed);
+        QFETCH(bool, inParentsHome);
         QTemporaryDir tmp;
+        QTemporaryDir others(QDir::tempPath() + QStringLiteral("/parlova-test-home-XXXXXX"));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+        if (marker == QLatin1String("/tmp"))
+            environment.insert(QStringLiteral("PARLOVA_TEST_HOME"), marker);
+        else if (marker == QLatin1String("other test home"))
+            environment.insert(QStringLiteral("PARLOVA_TEST_HOME"), others.path());
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--print-home-then"), QLatin1String(killed ? "killed" : "ended")});
@@ -109,7 +122,13 @@ private slots:
         QCOMPARE(child.exitStatus(), killed ? QProcess::CrashExit : QProcess::NormalExit);
         const QStringList left = entries(tmp.path());
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
-        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), QDir::homePath());
+        const QString childsHome = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+        if (inParentsHome) {
+            QCOMPARE(childsHome, QDir::homePath());
+        } else {
+            QVERIFY2(childsHome.startsWith(tmp.path() + QStringLiteral("/parlova-test-home-")), qPrintable(childsHome));
+            QVERIFY(entries(others.path()).isEmpty());
+        }
         QVERIFY(QFileInfo(QDir::homePath()).isDir());
     }
 };
