@@ -161,7 +161,9 @@ whisper_full_params WhisperRecognizer::fullParameters(const RecognizerParameters
     full.language = parameters.language.constData();
     if (parameters.initialPrompt)
         full.initial_prompt = parameters.initialPrompt->constData();
-    // Called between the steps of the encoder and the decoder.
+    // Asked on a compute thread between the nodes of every encoder and decoder graph (whisper.cpp
+    // as scripts/whisper.cpp-patches has it), so that a run ends within a fraction of a second
+    // wherever it stands; an atomic read, nothing more.
     full.abort_callback = [](void* interruption) {
         return Recognizer::isAbandoned() || static_cast<const RecognizerInterruption*>(interruption)->isRequested();
     };

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,8 +17,13 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
+// Long enough for a run of hello-slow.bin in a Debug sanitizer build on a busy machine: only a hang
+// runs out of it.
+constexpr int hangGuardMs = 240000;
+
 QString model(const char* name)
 {
     return testModelsDir() + QLatin1Char('/') + QLatin1String(name);
@@ -200,10 +206,81 @@ private slots:
         engine->stopStreaming().waitForFinished();
     }
 
-    // A stop cuts whisper.cpp's pass short where it stands (here in a model whose run takes over a
-    // second), and the model then transcribes the whole recording as ever.
-    void aStopCutsTheRunningPassShort()
+    // An interruption ends whisper.cpp's run wherever it stands, inside the encoder too: asked
+    // before the run or while the encoder computes (hello-slow.bin's run is nearly all encoder), the
+    // run gives up long before the same run would end uninterrupted, and the next run on the model
+    // transcribes as ever.
+    void anInterruptionEndsTheRunInItsEncoder_data()
     {
+        QTest::addColumn<bool>("beforeTheRun");
+        QTest::newRow("asked before the run") << true;
+        QTest::newRow("asked while the encoder runs") << false;
+    }
+
+    void anInterruptionEndsTheRunInItsEncoder()
+    {
+        QFETCH(bool, beforeTheRun);
+        WhisperRecognizer recognizer;
+        QCOMPARE(recognizer.load(model("hello-slow.bin")), Recognizer::LoadResult::loaded);
+        const QList<float> audio = tone(1.5);
+        std::atomic<quint64> ends = 0;
+        const auto pass = [&] {
+            return RecognizerParameters::streaming(WhisperContext::cpuCount(), "en", {}, {&ends, ends.load()});
+        };
+        const auto run = [&](const RecognizerParameters& parameters) {
+            return recognizer.run(parameters, audio.constData(), int(audio.size()));
+        };
+        QElapsedTimer timer;
+
+        // The same run to its end, for comparison.
+        timer.start();
+        QCOMPARE(run(pass()), 0);
+        const qint64 whole = timer.elapsed();
+        QCOMPARE(recognizer.segmentTexts().join(QString()).trimmed(), QStringLiteral("Hello world."));
+
+        const RecognizerParameters interrupted = pass();
+        int code = 0;
+        qint64 askedAt = 0;
+        qint64 endedAt = 0;
+        if (beforeTheRun) {
+            ++ends;
+            timer.start();
+            code = run(interrupted);
+            endedAt = timer.elapsed();
+        } else {
+            timer.start();
+            std::thread running([&] {
+                code = run(interrupted);
+                endedAt = timer.elapsed();
+            });
+            QThread::msleep(quint64(whole / 8));
+            askedAt = timer.elapsed();
+            ++ends;
+            running.join();
+        }
+        QVERIFY2(code < 0, qPrintable(QString::number(code)));
+        QVERIFY2(endedAt - askedAt < whole / 4,
+                 qPrintable(QStringLiteral("the run ended %1 ms after it was asked to; the whole run takes %2 ms")
+                                .arg(endedAt - askedAt)
+                                .arg(whole)));
+
+        QCOMPARE(run(RecognizerParameters::batch(WhisperContext::cpuCount(), "en", {})), 0);
+        QCOMPARE(recognizer.segmentTexts().join(QString()).trimmed(), QStringLiteral("Hello world."));
+    }
+
+    // A stop or an unload cuts the engine's streaming pass short where it stands: the release waits
+    // far less than a run of the same model takes (hello-slow.bin's, over a second), the pass
+    // delivers nothing, and the model then transcribes the whole recording as ever.
+    void aReleaseCutsTheRunningPassShort_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::newRow("stop") << false;
+        QTest::newRow("unload") << true;
+    }
+
+    void aReleaseCutsTheRunningPassShort()
+    {
+        QFETCH(bool, unload);
         auto recognizer = std::make_unique<WatchedRecognizer>();
         WatchedRecognizer* watched = recognizer.get();
         auto engine = WhisperContext::create(std::move(recognizer), std::make_unique<LinuxProcessInfo>());
@@ -211,18 +288,30 @@ private slots:
         int delivered = 0;
         engine->startStreaming([&](const TranscriptionSegment&) { ++delivered; }).waitForFinished();
         QFuture<void> added = engine->addAudioSamples(tone(1.5));
-        QVERIFY(QTest::qWaitFor([&] { return watched->begun() == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return watched->begun() == 1; }, hangGuardMs));
         StdoutCapture capture;
-        QFuture<void> stopped = engine->stopStreaming();
-        QVERIFY(QTest::qWaitFor([&] { return stopped.isFinished() && added.isFinished(); }, 20000));
+        QElapsedTimer timer;
+        timer.start();
+        QFuture<void> released = unload ? engine->unloadModel() : engine->stopStreaming();
+        QVERIFY(QTest::qWaitFor([&] { return released.isFinished(); }, hangGuardMs));
+        const qint64 releaseWait = timer.elapsed();
+        QVERIFY(QTest::qWaitFor([&] { return added.isFinished(); }, hangGuardMs));
         QCOMPARE(watched->codes().size(), 1);
         QVERIFY2(watched->codes().first() < 0, qPrintable(QString::number(watched->codes().first())));
-        QCOMPARE(capture.lines(), QStringList{"[WhisperContext] Streaming stopped"});
+        QCOMPARE(capture.lines().value(0),
+                 unload ? QStringLiteral("[WhisperContext] Model unloaded. Stack trace:")
+                        : QStringLiteral("[WhisperContext] Streaming stopped"));
         QCOMPARE(delivered, 0);
 
+        if (unload)
+            engine->loadModel(model("hello-slow.bin")).waitForFinished();
+        timer.start();
         QCOMPARE(engine->transcribe(tone(3)).result(), QStringLiteral("Hello world."));
+        const qint64 wholeRun = timer.elapsed();
         QCOMPARE(watched->codes().size(), 2);
         QCOMPARE(watched->codes().last(), 0);
+        QVERIFY2(releaseWait < wholeRun / 4,
+                 qPrintable(QStringLiteral("the release waited %1 ms; a whole run takes %2 ms").arg(releaseWait).arg(wholeRun)));
     }
 
     void parameterBlockReachesWhisper_data()
