@@ -2,7 +2,9 @@
 // they are spoken, for a minute, then a release while a streaming pass runs. It prints how far the
 // live text trailed the speech (the most that a segment's window end trailed the segment's
 // delivery on the main thread), the longest streaming pass, and how long the release waited for
-// the pass under way (from stopStreaming() to its future finishing).
+// the pass under way (from stopStreaming() to its future finishing). A second, short dictation is
+// released 50 ms into its first pass, while the pass's encoder runs (its mel spectrogram takes a
+// few milliseconds, its encoder over a second), and it prints that release's wait too.
 // On a model of whisper "small" size a pass takes longer than the 1.5 s step here (its encoder
 // alone 2 to 3 s): each pass then hears all the audio that arrived during the one before, and the
 // lag stays about one pass. Random weights decode to the token limit, with the recognizer's
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -106,40 +109,53 @@ int main(int argc, char** argv)
         ++segments;
     }).waitForFinished();
 
-    // Each chunk is handed over once its last sample has been spoken.
-    start = now();
-    qsizetype handed = 0;
-    QTimer pace;
-    pace.setTimerType(Qt::PreciseTimer);
-    pace.setInterval(5);
-    QObject::connect(&pace, &QTimer::timeout, [&] {
-        while ((handed + 1) * chunk <= audio.size() && start + double((handed + 1) * chunk) / WhisperContext::sampleRate <= now()) {
-            engine->addAudioSamples(audio.mid(handed * chunk, chunk));
-            ++handed;
-        }
-        if (handed * chunk < qsizetype(seconds) * WhisperContext::sampleRate)
-            return;
-        // Past the dictation: the release comes once a pass has been under way for a moment.
+    // Each chunk is handed over once its last sample has been spoken, until released() says so.
+    const auto dictate = [&](const std::function<bool(qsizetype handed)>& released) {
+        start = now();
+        qsizetype handed = 0;
+        QTimer pace;
+        pace.setTimerType(Qt::PreciseTimer);
+        pace.setInterval(5);
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            while ((handed + 1) * chunk <= audio.size()
+                   && start + double((handed + 1) * chunk) / WhisperContext::sampleRate <= now()) {
+                engine->addAudioSamples(audio.mid(handed * chunk, chunk));
+                ++handed;
+            }
+            if (released(handed))
+                app.quit();
+        });
+        pace.start();
+        app.exec();
+        pace.stop();
+        const double releasedAt = now();
+        engine->stopStreaming().waitForFinished();
+        return now() - releasedAt;
+    };
+    // The release comes past the dictation, once a pass has been under way for a moment.
+    const double releaseWait = dictate([&](qsizetype handed) {
         const double since = timed->runningSince();
-        if (since >= 0 && now() - since > 0.2)
-            app.quit();
+        return handed * chunk >= qsizetype(seconds) * WhisperContext::sampleRate && since >= 0 && now() - since > 0.2;
     });
-    pace.start();
-    app.exec();
-    pace.stop();
     const double measuredLag = lag;
     const int measuredSegments = segments;
+    const size_t measuredPasses = timed->runs();
+    const double longestPass = timed->longestRun();
 
-    const double releasedAt = now();
-    engine->stopStreaming().waitForFinished();
-    const double releaseWait = now() - releasedAt;
+    // The release 50 ms into the first pass of a dictation, in its encoder.
+    engine->startStreaming([](const TranscriptionSegment&) {}).waitForFinished();
+    const double encoderReleaseWait = dictate([&](qsizetype) {
+        const double since = timed->runningSince();
+        return since >= 0 && now() - since > 0.05;
+    });
     engine->unloadModel().waitForFinished();
 
     std::fprintf(report, "threads: %d, speech: %d s, streaming passes: %zu, segments: %d\n", WhisperContext::cpuCount(),
-                 seconds, timed->runs(), measuredSegments);
+                 seconds, measuredPasses, measuredSegments);
     std::fprintf(report, "realtime live text lag over %d s: %.2f s\n", seconds, measuredLag);
-    std::fprintf(report, "realtime longest pass: %.2f s\n", timed->longestRun());
+    std::fprintf(report, "realtime longest pass: %.2f s\n", longestPass);
     std::fprintf(report, "realtime release wait for the pass under way: %.0f ms\n", releaseWait * 1000);
+    std::fprintf(report, "realtime release wait in the encoder: %.0f ms\n", encoderReleaseWait * 1000);
     std::fclose(report);
     return 0;
 }
