@@ -19,6 +19,7 @@ if(whisper_FOUND)
   if(NOT TARGET whisper AND TARGET whisper::whisper)
     add_library(whisper ALIAS whisper::whisper)
   endif()
+  # Without the project's patches: there a stop or an unload waits for the encoder of the run under way.
   message(STATUS "Using the system's whisper.cpp")
   set(PARLOVA_WHISPER_BUILD "system" CACHE INTERNAL "")
 else()
