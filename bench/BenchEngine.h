@@ -3,10 +3,14 @@
 #include "Core/WhisperContext.h"
 
 #include <QList>
+#include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 // What the benchmarks that drive the engine directly share.
 namespace BenchEngine {
@@ -21,6 +25,29 @@ inline QList<float> speechLikeAudio(double seconds)
         samples[i] = float(0.1 * std::sin(2 * M_PI * 180 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 3 * t)));
     }
     return samples;
+}
+
+// A benchmark's command line: "<program> <model.bin> [count]", where the count is at least least
+// and defaultCount when left out. A command line without the model exits with a usage line.
+struct Arguments {
+    QString modelPath;
+    int count = 0;
+};
+
+inline Arguments arguments(int argc, char** argv, const char* countName, int defaultCount, int least)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <model.bin> [%s]\n", argv[0], countName);
+        std::exit(2);
+    }
+    return {QString::fromLocal8Bit(argv[1]), argc > 2 ? std::max(least, std::atoi(argv[2])) : defaultCount};
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The engine logs to standard output: from here on that goes nowhere, and the figures go to the

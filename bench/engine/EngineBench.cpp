@@ -21,14 +21,8 @@
 #include <vector>
 
 namespace {
+using BenchEngine::median;
 using BenchEngine::speechLikeAudio;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 template <typename T>
 void settle(const QFuture<T>& future)
@@ -41,12 +35,7 @@ void settle(const QFuture<T>& future)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <model.bin> [rounds]\n", argv[0]);
-        return 2;
-    }
-    const QString modelPath = QString::fromLocal8Bit(argv[1]);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const auto [modelPath, rounds] = BenchEngine::arguments(argc, argv, "rounds", 5, 1);
 
     FILE* report = BenchEngine::takeStandardOutputForFigures();
 

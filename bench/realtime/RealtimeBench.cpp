@@ -79,12 +79,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     sinceStart.start();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <model.bin> [seconds]\n", argv[0]);
-        return 2;
-    }
-    const QString modelPath = QString::fromLocal8Bit(argv[1]);
-    const int seconds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 60;
+    const auto [modelPath, seconds] = BenchEngine::arguments(argc, argv, "seconds", 60, 3);
     FILE* report = BenchEngine::takeStandardOutputForFigures();
 
     auto recognizer = std::make_unique<TimedRecognizer>();

@@ -18,12 +18,7 @@
 #include <vector>
 
 namespace {
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchEngine::median;
 
 // One run of the upstream build: its encoder's milliseconds, or nothing when it failed.
 std::optional<double> upstreamRun(QProcess& upstream)
@@ -42,12 +37,7 @@ std::optional<double> upstreamRun(QProcess& upstream)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <model.bin> [rounds]\n", argv[0]);
-        return 2;
-    }
-    const QString modelPath = QString::fromLocal8Bit(argv[1]);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const auto [modelPath, rounds] = BenchEngine::arguments(argc, argv, "rounds", 5, 1);
     const int threads = WhisperContext::cpuCount();
     FILE* report = BenchEngine::takeStandardOutputForFigures();
 
