@@ -189,7 +189,7 @@ private slots:
         engine->startStreaming([&](const TranscriptionSegment& segment) { received << segment; });
         for (int pass = 0; pass < 2; ++pass) {
             auto added = engine->addAudioSamples(tone(1.5));
-            QVERIFY(QTest::qWaitFor([&] { return added.isFinished(); }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return added.isFinished(); }, hangGuardMs));
         }
         QCOMPARE(received.size(), 2);
         QCOMPARE(received[0].text(), QString());
