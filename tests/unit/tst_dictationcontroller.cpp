@@ -20,6 +20,7 @@
 #include "Platform/Fake/FakeUserNotifier.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
@@ -198,7 +199,7 @@ struct Rig {
     {
         const qsizetype before = recognizer->runs().size();
         speak(1.5);
-        if (!QTest::qWaitFor([&] { return recognizer->runs().size() == before + 1; }, 5000))
+        if (!QTest::qWaitFor([&] { return recognizer->runs().size() == before + 1; }, hangGuardMs))
             return false;
         QTest::qWait(20);
         return recognizer->runs().size() == before + 1;
@@ -206,7 +207,7 @@ struct Rig {
 
     bool waitFor(TranscriptionState wanted)
     {
-        return QTest::qWaitFor([&] { return state->transcriptionState() == wanted; }, 5000);
+        return QTest::qWaitFor([&] { return state->transcriptionState() == wanted; }, hangGuardMs);
     }
 };
 
