@@ -945,7 +945,11 @@ private slots:
         StdoutCapture output;
 
         rig.press();
-        QTest::qWait(50);
+        // The start, or the refusal's notification.
+        if (starts)
+            QVERIFY(rig.waitFor(TranscriptionState::listening));
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(rig.notifier->delivered().size(), 1, hangGuardMs);
         QCOMPARE(rig.state->transcriptionState() == TranscriptionState::listening, starts);
         QCOMPARE(rig.notifier->delivered().size(), starts ? 0 : 1);
         if (!starts) {
@@ -977,7 +981,12 @@ private slots:
 
         rig.press();
         QTRY_COMPARE(rig.microphone->requestCount(), 1);
-        QTest::qWait(50);
+        // The start, or the refusal's line.
+        if (granted)
+            QVERIFY(rig.waitFor(TranscriptionState::listening));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(output.lines().contains(QStringLiteral("[Dictation] Permission denied by user")),
+                                     hangGuardMs);
         QCOMPARE(rig.state->hasMicrophonePermission(), granted);
         QCOMPARE(rig.state->transcriptionState() == TranscriptionState::listening, granted);
         QVERIFY(output.lines().contains(granted ? QStringLiteral("[Dictation] Permission granted, starting recording...")
