@@ -158,7 +158,7 @@ private slots:
                 qPrintable(app.lines().mid(from).join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(sourcesRecordedBy(app.pid()), QStringList{microphone}, 10000);
             QVERIFY(pressHotkey());
-            QVERIFY2(app.waitForLine(QStringLiteral("[RecordingPill] Window hidden"), from, 20000) >= 0,
+            QVERIFY2(app.waitForLine(QStringLiteral("[RecordingPill] Window hidden"), from, hangGuardMs) >= 0,
                 qPrintable(app.lines().mid(from).join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(sourcesRecordedBy(app.pid()), QStringList(), 10000);
         }

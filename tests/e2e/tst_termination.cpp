@@ -146,7 +146,7 @@ void TestTermination::theNextStartGivesBackTheRepeatOfAKilledApp()
     QVERIFY(app->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
     QProcess player;
     player.start("paplay", {speech});
-    QVERIFY(app->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+    QVERIFY(app->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
     QVERIFY2(target.waitForText(QStringLiteral("Hello world.")), qPrintable(target.history().join(" | ")));
     // What the app left switched off, for the failure message.
     const QStringList offWhileHeld = keyboardsNotRepeating("space");
