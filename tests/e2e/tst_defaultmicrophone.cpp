@@ -145,7 +145,7 @@ private slots:
         app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
         QVERIFY(app.addModel(testModelsDir() + QStringLiteral("/hello-en.bin"), QStringLiteral("ggml-small.bin")));
         QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
-        QVERIFY2(app.waitForLine(QStringLiteral("[WhisperContext] Model loaded: ")) >= 0,
+        QVERIFY2(app.waitForLine(QStringLiteral("[WhisperContext] Model loaded: "), 0, hangGuardMs) >= 0,
             qPrintable(app.lines().join('\n') + app.errors()));
         QVERIFY(app.waitForLine(QStringLiteral("[HotkeyManager] Registered hotkey: ")) >= 0);
 

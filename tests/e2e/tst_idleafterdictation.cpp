@@ -59,7 +59,7 @@ private slots:
         app.setSetting("parlova.enableRealtimeStreaming", realtime);
         QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin"));
         QVERIFY(app.start(PARLOVA_APP_BINARY));
-        QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
+        QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ", 0, hangGuardMs) >= 0);
         TextTarget target(TextTarget::Toolkit::qt, {});
         QVERIFY2(target.start(), qPrintable(target.errors()));
 

@@ -36,7 +36,7 @@ bool startRecording(AppProcess& app, const QString& model, bool realtime = false
     app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
     app.setSetting(QStringLiteral("parlova.enableRealtimeStreaming"), realtime);
     if (!app.addModel(testModelsDir() + '/' + model, "ggml-small.bin") || !app.start(QStringLiteral(PARLOVA_APP_BINARY))
-        || app.waitForLine("[WhisperContext] Model loaded: ") < 0)
+        || app.waitForLine("[WhisperContext] Model loaded: ", 0, hangGuardMs) < 0)
         return false;
     run("xdotool", {"key", "alt+space"});
     return app.waitForLine(realtime ? QStringLiteral("[Dictation] Started recording with realtime streaming")
