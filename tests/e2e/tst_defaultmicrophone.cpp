@@ -145,7 +145,7 @@ private slots:
         app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
         QVERIFY(app.addModel(testModelsDir() + QStringLiteral("/hello-en.bin"), QStringLiteral("ggml-small.bin")));
         QVERIFY(app.start(QStringLiteral(PARLOVA_APP_BINARY)));
-        QVERIFY2(app.waitForLine(QStringLiteral("[WhisperContext] Model loaded: ")) >= 0,
+        QVERIFY2(app.waitForLine(QStringLiteral("[WhisperContext] Model loaded: "), 0, hangGuardMs) >= 0,
             qPrintable(app.lines().join('\n') + app.errors()));
         QVERIFY(app.waitForLine(QStringLiteral("[HotkeyManager] Registered hotkey: ")) >= 0);
 
@@ -158,7 +158,7 @@ private slots:
                 qPrintable(app.lines().mid(from).join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(sourcesRecordedBy(app.pid()), QStringList{microphone}, 10000);
             QVERIFY(pressHotkey());
-            QVERIFY2(app.waitForLine(QStringLiteral("[RecordingPill] Window hidden"), from, 20000) >= 0,
+            QVERIFY2(app.waitForLine(QStringLiteral("[RecordingPill] Window hidden"), from, hangGuardMs) >= 0,
                 qPrintable(app.lines().mid(from).join('\n')));
             QTRY_COMPARE_WITH_TIMEOUT(sourcesRecordedBy(app.pid()), QStringList(), 10000);
         }

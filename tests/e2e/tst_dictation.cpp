@@ -128,14 +128,14 @@ private slots:
             // The engine confirms words from its second pass on; they are typed while recording.
             QVERIFY(parlova->waitForLine(QRegularExpression("^\\[Dictation\\] Streaming start: '"
                                                             + QRegularExpression::escape(phrase) + "' \\(12 chars\\)$"),
-                                         from, 20000) >= 0);
+                                         from, hangGuardMs) >= 0);
             QVERIFY2(target.waitForText(before + phrase), qPrintable(target.text()));
         }
         if (clipboard != Clipboard::image)
             QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         stopWithHotkey(mode);
 
-        const qsizetype final = parlova->waitForLine("[Dictation] Final transcription: ", from, 20000);
+        const qsizetype final = parlova->waitForLine("[Dictation] Final transcription: ", from, hangGuardMs);
         QVERIFY(final >= 0);
         QCOMPARE(parlova->lines().at(final), QStringLiteral("[Dictation] Final transcription: '%1'").arg(phrase));
         QVERIFY2(target.waitForText(before + phrase), qPrintable(target.history().join(" | ")));

@@ -79,14 +79,14 @@ private slots:
         QProcess player;
         player.start("paplay", {m_speech});
         if (realtime) {
-            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
             QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         }
         toggleDictation();
 
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, hangGuardMs) >= 0);
         QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
         QTest::qWait(300);
         QCOMPARE(target.text(), expected);
@@ -123,13 +123,13 @@ private slots:
         QVERIFY(parlova->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
         QProcess player;
         player.start("paplay", {m_speech});
-        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
         QVERIFY2(first.waitForText("Note: " + phrase), qPrintable(first.text()));
         // The second window comes up and takes the focus.
         QVERIFY2(second.start(), qPrintable(second.errors()));
         toggleDictation();
 
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, hangGuardMs) >= 0);
         QVERIFY2(second.waitForText("mine" + phrase), qPrintable(second.history().join(" | ")));
         QTest::qWait(300);
         QCOMPARE(second.history(), (QStringList{"mine", "mine" + phrase}));
@@ -162,13 +162,13 @@ private slots:
         QVERIFY(parlova->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
         QProcess player;
         player.start("paplay", {m_speech});
-        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
         QVERIFY2(target.waitForText("Note: " + phrase), qPrintable(target.text()));
         QVERIFY(runToEnd("xdotool", QStringList{"key"} + keys));
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         toggleDictation();
 
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, hangGuardMs) >= 0);
         QVERIFY2(target.waitForText(expected), qPrintable(target.history().join(" | ")));
         QTest::qWait(300);
         QCOMPARE(target.text(), expected);
@@ -199,7 +199,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         toggleDictation();
 
-        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, hangGuardMs) >= 0);
         const QString told = QStringLiteral("The dictated text could not be typed into the focused application. "
                                             "You can copy it from the History tab in Settings.");
         QTRY_VERIFY_WITH_TIMEOUT(notificationHistory().contains(QStringList{"Parlova", "Parlova", told}), 10000);

@@ -178,7 +178,7 @@ private:
         if (beforeRelease)
             beforeRelease();
         QVERIFY(runToEnd("xdotool", {"keyup", "alt+space"}));
-        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, hangGuardMs) >= 0);
     }
 
 private slots:
@@ -269,7 +269,7 @@ private slots:
             // Words are confirmed while the user still holds the hotkey, and they stay out of the
             // terminal.
             if (realtime) {
-                QVERIFY(parlova->waitForLine("[WhisperContext] Streaming: confirmed='Hello world.", from, 30000) >= 0);
+                QVERIFY(parlova->waitForLine("[WhisperContext] Streaming: confirmed='Hello world.", from, hangGuardMs) >= 0);
                 QTest::qWait(1500);
             }
             QCOMPARE(terminal.text(), typed);
@@ -333,7 +333,7 @@ private slots:
         const qsizetype from = parlova->lines().size();
         speak(parlova, from, realtime, [&] {
             if (realtime) {
-                QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+                QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
                 QVERIFY2(emacs.waitForText(typed + phrase), qPrintable(emacs.history().join(" | ")));
             }
         });

@@ -114,12 +114,12 @@ private slots:
 
         const qsizetype from = parlova->lines().size();
         QVERIFY2(pressAndSpeak(parlova, from, true), qPrintable(parlova->lines().mid(from).join('\n')));
-        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
         QVERIFY2(target.waitForText(phrase), qPrintable(shown(target)));
         // The release and the typed keys in one go, as fast as a user's fingers.
         QVERIFY(runToEnd("xdotool", releaseAndType + QStringList{typed}));
 
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, hangGuardMs) >= 0);
         const QString expected = phrase + typed;
         target.waitForText(expected);
         QTest::qWait(300);
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(runToEnd("xdotool", {"keyup", "alt", "space"}));
 
         QVERIFY(parlova->waitForLine("[Dictation] Stopped recording, got ", from) >= 0);
-        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, 60000) >= 0);
+        QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from, hangGuardMs) >= 0);
         QTest::qWait(500);
         const QString log = parlova->lines().mid(from).join('\n');
         // Speech was recorded (the sound server takes a second or so to deliver the first samples).

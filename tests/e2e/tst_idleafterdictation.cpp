@@ -59,7 +59,7 @@ private slots:
         app.setSetting("parlova.enableRealtimeStreaming", realtime);
         QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin"));
         QVERIFY(app.start(PARLOVA_APP_BINARY));
-        QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
+        QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ", 0, hangGuardMs) >= 0);
         TextTarget target(TextTarget::Toolkit::qt, {});
         QVERIFY2(target.start(), qPrintable(target.errors()));
 
@@ -71,7 +71,7 @@ private slots:
         player.start("paplay", {speech});
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
         run("xdotool", {"keyup", "alt+space"});
-        QVERIFY(target.waitForText(QStringLiteral("Hello world."), 20000));
+        QVERIFY(target.waitForText(QStringLiteral("Hello world."), hangGuardMs));
         QVERIFY(app.waitForLine("[RecordingPill] Window hidden") >= 0);
         // The dictation's one-shot work (the pill's last fade, the clipboard's restore) ends first.
         QTest::qWait(1500);

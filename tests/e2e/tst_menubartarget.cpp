@@ -117,7 +117,7 @@ private slots:
         QProcess player;
         player.start("paplay", {m_speech});
         if (realtime) {
-            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 20000) >= 0);
+            QVERIFY(parlova->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
             QVERIFY2(target.waitForText(before + phrase), qPrintable(target.history().join(" | ")));
         }
         QTRY_VERIFY_WITH_TIMEOUT(player.state() == QProcess::NotRunning, 20000);
@@ -125,7 +125,7 @@ private slots:
             pressChord();
         releaseChord(firstUp);
 
-        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, 30000) >= 0);
+        QVERIFY(parlova->waitForLine("[Dictation] Final transcription: 'Hello world.'", from, hangGuardMs) >= 0);
         QVERIFY(parlova->waitForLine("[RecordingPill] Window hidden", from) >= 0);
         QVERIFY2(target.waitForText(before + phrase), qPrintable(target.history().join(" | ")));
         QTest::qWait(300);

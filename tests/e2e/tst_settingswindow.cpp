@@ -46,7 +46,7 @@ void TestSettingsWindow::theHotkeyFieldRecordsANewGlobalHotkey()
     QVERIFY(app.addModel(testModelsDir() + "/hello-en.bin", "ggml-small.bin"));
     QVERIFY(app.start(PARLOVA_APP_BINARY));
     QVERIFY(app.waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") >= 0);
-    QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ") >= 0);
+    QVERIFY(app.waitForLine("[WhisperContext] Model loaded: ", 0, hangGuardMs) >= 0);
     const qint64 pid = app.pid();
 
     const auto icon = waitForWindow(pid, "Parlova", [](QRect r) { return r.width() <= 64 && r.height() <= 64; });

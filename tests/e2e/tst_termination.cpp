@@ -36,7 +36,7 @@ bool startRecording(AppProcess& app, const QString& model, bool realtime = false
     app.setSetting(QStringLiteral("parlova.requireTextFieldFocus"), false);
     app.setSetting(QStringLiteral("parlova.enableRealtimeStreaming"), realtime);
     if (!app.addModel(testModelsDir() + '/' + model, "ggml-small.bin") || !app.start(QStringLiteral(PARLOVA_APP_BINARY))
-        || app.waitForLine("[WhisperContext] Model loaded: ") < 0)
+        || app.waitForLine("[WhisperContext] Model loaded: ", 0, hangGuardMs) < 0)
         return false;
     run("xdotool", {"key", "alt+space"});
     return app.waitForLine(realtime ? QStringLiteral("[Dictation] Started recording with realtime streaming")
@@ -146,7 +146,7 @@ void TestTermination::theNextStartGivesBackTheRepeatOfAKilledApp()
     QVERIFY(app->waitForLine("[Dictation] Started recording with realtime streaming", from) >= 0);
     QProcess player;
     player.start("paplay", {speech});
-    QVERIFY(app->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, 30000) >= 0);
+    QVERIFY(app->waitForLine("[Dictation] Streaming start: 'Hello world.' (12 chars)", from, hangGuardMs) >= 0);
     QVERIFY2(target.waitForText(QStringLiteral("Hello world.")), qPrintable(target.history().join(" | ")));
     // What the app left switched off, for the failure message.
     const QStringList offWhileHeld = keyboardsNotRepeating("space");

@@ -21,7 +21,7 @@ AppProcess* DictationApp::with(const QString& recordingMode, bool realtime, cons
     if (!app->addModel(testModelsDir() + '/' + model, "ggml-small.bin") || !app->start(m_binary))
         return nullptr;
     if (app->waitForLine("[HotkeyManager] Registered hotkey: Alt+Space") < 0
-        || app->waitForLine("[WhisperContext] Model loaded: ") < 0) {
+        || app->waitForLine("[WhisperContext] Model loaded: ", 0, hangGuardMs) < 0) {
         qWarning().noquote() << app->lines().join('\n') << app->errors();
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "ScriptedRecognizer.h"
+#include "TestSupport.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -97,7 +98,7 @@ bool ScriptedRecognizer::passThrough(Gate& gate, std::unique_lock<std::mutex>& l
 bool ScriptedRecognizer::waitForRunsBegun(int count)
 {
     std::unique_lock lock(m_mutex);
-    return m_gateOpened.wait_for(lock, std::chrono::seconds(5), [&] { return m_runsBegun >= count; });
+    return m_gateOpened.wait_for(lock, std::chrono::milliseconds(hangGuardMs), [&] { return m_runsBegun >= count; });
 }
 
 int ScriptedRecognizer::run(const RecognizerParameters& parameters, const float* samples, int count)

@@ -34,7 +34,7 @@ public:
     // whisper.cpp does, with abortedCode and no segments.
     void holdRuns();
     void releaseRun();
-    // Waits (at most 5 s) until the given number of runs have begun, held or not.
+    // Waits until the given number of runs have begun, held or not; false once a hang is plain.
     bool waitForRunsBegun(int count);
     static constexpr int abortedCode = -6;
     // The same for model loads.

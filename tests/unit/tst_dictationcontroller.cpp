@@ -20,6 +20,7 @@
 #include "Platform/Fake/FakeUserNotifier.h"
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
@@ -198,7 +199,7 @@ struct Rig {
     {
         const qsizetype before = recognizer->runs().size();
         speak(1.5);
-        if (!QTest::qWaitFor([&] { return recognizer->runs().size() == before + 1; }, 5000))
+        if (!QTest::qWaitFor([&] { return recognizer->runs().size() == before + 1; }, hangGuardMs))
             return false;
         QTest::qWait(20);
         return recognizer->runs().size() == before + 1;
@@ -206,7 +207,7 @@ struct Rig {
 
     bool waitFor(TranscriptionState wanted)
     {
-        return QTest::qWaitFor([&] { return state->transcriptionState() == wanted; }, 5000);
+        return QTest::qWaitFor([&] { return state->transcriptionState() == wanted; }, hangGuardMs);
     }
 };
 
@@ -944,7 +945,11 @@ private slots:
         StdoutCapture output;
 
         rig.press();
-        QTest::qWait(50);
+        // The start, or the refusal's notification.
+        if (starts)
+            QVERIFY(rig.waitFor(TranscriptionState::listening));
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(rig.notifier->delivered().size(), 1, hangGuardMs);
         QCOMPARE(rig.state->transcriptionState() == TranscriptionState::listening, starts);
         QCOMPARE(rig.notifier->delivered().size(), starts ? 0 : 1);
         if (!starts) {
@@ -976,7 +981,12 @@ private slots:
 
         rig.press();
         QTRY_COMPARE(rig.microphone->requestCount(), 1);
-        QTest::qWait(50);
+        // The start, or the refusal's line.
+        if (granted)
+            QVERIFY(rig.waitFor(TranscriptionState::listening));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(output.lines().contains(QStringLiteral("[Dictation] Permission denied by user")),
+                                     hangGuardMs);
         QCOMPARE(rig.state->hasMicrophonePermission(), granted);
         QCOMPARE(rig.state->transcriptionState() == TranscriptionState::listening, granted);
         QVERIFY(output.lines().contains(granted ? QStringLiteral("[Dictation] Permission granted, starting recording...")

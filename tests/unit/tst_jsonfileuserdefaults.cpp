@@ -3,6 +3,7 @@
 #include "StdoutCapture.h"
 #include "SystemCallKill.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,7 +243,7 @@ private slots:
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--write-samples"), m_otherProcessFile});
-        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY(writer.waitForFinished(hangGuardMs));
         QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
         QCOMPARE(writer.exitCode(), 0);
 
@@ -562,7 +563,7 @@ private slots:
         const QString path = folder + QStringLiteral("/settings.json");
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--killed-write"), path});
-        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY(writer.waitForFinished(hangGuardMs));
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         const QStringList leftovers = QDir(folder).entryList({QStringLiteral("settings.json.*")}, QDir::Files);
         QCOMPARE(leftovers.size(), 1);
@@ -579,7 +580,7 @@ private slots:
         writeFile(opened, "still being written");
         QProcess holder;
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-open"), opened});
-        QVERIFY(holder.waitForReadyRead(30000));
+        QVERIFY(holder.waitForReadyRead(hangGuardMs));
 
         const JsonFileUserDefaults store(path);
         QCOMPARE(store.data(leftoverKey), QByteArray(700 * 1024, 'a'));
@@ -592,7 +593,7 @@ private slots:
         QVERIFY(QFileInfo(folder + QStringLiteral("/settings.json.Folder")).isDir());
         QCOMPARE(readFile(m_dir.filePath(QStringLiteral("elsewhere"))), QByteArray("linked"));
         holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(30000));
+        QVERIFY(holder.waitForFinished(hangGuardMs));
     }
 
     // Loading writes every stored setting back; a write of what the file already holds must not

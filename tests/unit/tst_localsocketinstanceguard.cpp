@@ -2,6 +2,7 @@
 // refused start reaches the holder, and what a killed holder left behind blocks nothing.
 #include "Platform/Linux/LocalSocketInstanceGuard.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ bool startElsewhere(const QString& folder, const QString& display)
         acquired = guard.acquire();
     }));
     start->start();
-    if (!QTest::qWaitFor([&] { return start->isFinished(); }, 20000))
+    if (!QTest::qWaitFor([&] { return start->isFinished(); }, hangGuardMs))
         qFatal("a start did not end");
     start->wait();
     return acquired;

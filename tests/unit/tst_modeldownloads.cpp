@@ -4,6 +4,7 @@
 #include "Managers/WhisperManager.h"
 #include "StdoutCapture.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "TestModelFiles.h"
 
 #include <QCryptographicHash>
@@ -63,7 +64,7 @@ struct Fixture {
 
     bool settle(const QString& modelId) const
     {
-        return QTest::qWaitFor([&] { return !manager->state(modelId).isDownloading(); }, 10000);
+        return QTest::qWaitFor([&] { return !manager->state(modelId).isDownloading(); }, hangGuardMs);
     }
 };
 
@@ -423,7 +424,7 @@ private slots:
         bool handedAfterDelete = false;
         bool deleted = false;
         f.manager->downloadModel(QStringLiteral("base-q5_1"), [&](double) { handedAfterDelete = deleted; });
-        QVERIFY(QTest::qWaitFor([&] { return f.manager->progressOf(QStringLiteral("base-q5_1")) > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return f.manager->progressOf(QStringLiteral("base-q5_1")) > 0; }, hangGuardMs));
 
         StdoutCapture capture;
         QVERIFY(f.manager->deleteModel(QStringLiteral("base-q5_1")));
@@ -452,7 +453,7 @@ private slots:
         Fixture f;
         f.serve(QStringLiteral("ggml-base-q5_1.bin"), {200, modelBody(1024 * 1024), true, -1, 4 * 1024});
         f.manager->downloadModel(QStringLiteral("base-q5_1"));
-        QVERIFY(QTest::qWaitFor([&] { return f.manager->progressOf(QStringLiteral("base-q5_1")) > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return f.manager->progressOf(QStringLiteral("base-q5_1")) > 0; }, hangGuardMs));
         QVERIFY(f.manager->isDownloading(QStringLiteral("base-q5_1")));
         f.manager.reset(); // the app quits mid-download
         QCOMPARE(f.folderEntries(), QStringList());

@@ -4,6 +4,7 @@
 #include "Platform/Fake/FakeKeySynthesizer.h"
 #include "Platform/Fake/FakePasteboard.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,7 +18,8 @@ const Stroke deleteKey{KeySynthesizer::keyDelete, 0};
 const Stroke terminalPaste{KeySynthesizer::keyV, KeySynthesizer::controlFlag | KeySynthesizer::shiftFlag};
 const Stroke emacsPaste{KeySynthesizer::keyInsert, KeySynthesizer::shiftFlag};
 const QStringList emacs{"emacs", "Emacs"};
-// Comfortably past the restore delay, for QTRY_ waits.
+// Comfortably past the restore delay: how long a test waits to see that no restore comes, or that
+// one due by then has come.
 constexpr int restoreTimeoutMs = TextInsertionManager::pasteboardRestoreDelayMs * 4;
 
 // A manager over fakes that stay reachable from the test.
@@ -489,7 +491,7 @@ private slots:
         QCOMPARE(f.keys->strokes, QList<Stroke>{emacs ? emacsPaste : paste});
         QCOMPARE(f.element->writes, QStringList{});
         QCOMPARE(f.pasteboard->string(), QStringLiteral("dictated"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), before, restoreTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), before, hangGuardMs);
     }
 
     void overlappingPastesRestoreTheUsersClipboardOnce()
@@ -506,7 +508,7 @@ private slots:
             QCOMPARE(f.pasteboard->string(), QString::fromUtf8(piece));
         }
 
-        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, restoreTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, hangGuardMs);
         QCOMPARE(f.pastedTexts, (QStringList{"Hello", " world", "Hello world."}));
         QCOMPARE(f.pasteboard->writes() - writesBefore, 3 + 1);
         QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs * 2);
@@ -542,7 +544,7 @@ private slots:
         QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs * 2);
         QCOMPARE(f.pasteboard->string(), QStringLiteral("dictated"));
         f.pasteboard->readByTarget();
-        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, restoreTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, hangGuardMs);
 
         f.manager->insertText("never fetched");
         QTest::qWait(TextInsertionManager::pasteboardRestoreDelayMs * 2);
@@ -568,11 +570,11 @@ private slots:
         f.focusNothing();
         f.pasteboard->changeFromOutside(userText);
         f.manager->insertText("one");
-        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userText, restoreTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userText, hangGuardMs);
 
         f.pasteboard->changeFromOutside(userImage);
         f.manager->insertText("two");
-        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, restoreTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userImage, hangGuardMs);
     }
 
     void aPasteThatCannotBePostedReportsFailure()
@@ -584,7 +586,7 @@ private slots:
 
         QVERIFY(!f.manager->insertText("dictated"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userText, restoreTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.pasteboard->contents(), userText, hangGuardMs);
     }
 
     void quittingWithARestorePendingRestoresAtOnce()

@@ -6,6 +6,7 @@
 #include "ScriptedRecognizer.h"
 #include "StdoutCapture.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -40,14 +41,14 @@ Engine loadedEngine(int processors = 16)
     return engine;
 }
 
-// Runs this thread's events until the future has finished (at most 5 s), waking as soon as it does.
+// Runs this thread's events until the future has finished (or a hang is plain), waking as soon as it does.
 template <typename T>
 bool settle(const QFuture<T>& future)
 {
     QEventLoop loop;
     QFutureWatcher<T> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(hangGuardMs, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
     if (!future.isFinished())
         loop.exec();
@@ -591,7 +592,7 @@ private slots:
             heardAtStart << handedOver;
             hand(chunksDuringAPass);
             engine.recognizer->releaseRun();
-            QVERIFY(QTest::qWaitFor([&] { return lags.size() == pass; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return lags.size() == pass; }, hangGuardMs));
         }
         // Each window ended where the audio handed over before its pass began ended, and its
         // segment says so.

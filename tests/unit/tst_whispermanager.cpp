@@ -8,6 +8,7 @@
 #include "Platform/Fake/FakeProcessInfo.h"
 #include "StdoutCapture.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,7 @@ struct Fixture {
 
 bool settle(const QFuture<void>& future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 5000);
+    return QTest::qWaitFor([&] { return future.isFinished(); }, hangGuardMs);
 }
 
 // The error a finished load failed with: a WhisperError case name, a WhisperContextError case name, or "".
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(f.manager->deleteModel(QStringLiteral("base")));
         QVERIFY(f.manager->isModelLoaded());
         const QFuture<QString> text = f.manager->transcribe(QList<float>(16000, 0.f));
-        QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, hangGuardMs));
         QCOMPARE(text.result(), QStringLiteral("Planned text."));
         {
             // Streaming sets the language first, then starts on the engine.
@@ -287,7 +288,7 @@ private slots:
         }
         QVERIFY(!f.manager->isModelLoaded());
         QCOMPARE(f.manager->selectedModelId(), QStringLiteral("base"));
-        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, hangGuardMs));
     }
 
     void failedLoadKeepsTheEmptyEngine()
@@ -303,7 +304,7 @@ private slots:
 
         StdoutCapture capture;
         const QFuture<QString> text = f.manager->transcribe(QList<float>(16000, 0.f));
-        QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, hangGuardMs));
         QCOMPARE(text.result(), QString());
         QCOMPARE(capture.lines(), QStringList{QStringLiteral("[WhisperContext] Cannot transcribe: model not loaded")});
     }
@@ -427,7 +428,7 @@ private slots:
             QCOMPARE(failure(first), QString()); // overtaken: dropped without effect
         // The overtaken engine's model, when it had one, is freed.
         if (firstLoads)
-            QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, hangGuardMs));
     }
 
     void unloadOvertakesARunningLoad()
@@ -443,7 +444,7 @@ private slots:
         QTest::qWait(20);
         QVERIFY(!f.manager->isModelLoaded());
         QCOMPARE(f.manager->selectedModelId(), QStringLiteral("small-q8_0"));
-        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, hangGuardMs));
     }
 
     void engineWorkThatOutlivesTheServiceIsDropped_data()
@@ -475,7 +476,7 @@ private slots:
             QVERIFY(started.isCanceled());
         }
         QTest::qWait(20); // anything still queued for the main thread has run
-        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return f.freed->load() == 1; }, hangGuardMs));
     }
 
     void callsWithoutAnEngineDoNothing()

@@ -13,6 +13,7 @@
 #include "Platform/Fake/MemoryUserDefaults.h"
 #include "ScriptedRecognizer.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "TestModelFiles.h"
 #include "ViewHarness.h"
 
@@ -97,7 +98,7 @@ struct Fixture {
 
     bool settle(const QString& modelId) const
     {
-        return QTest::qWaitFor([&] { return !manager()->state(modelId).isDownloading(); }, 10000);
+        return QTest::qWaitFor([&] { return !manager()->state(modelId).isDownloading(); }, hangGuardMs);
     }
 
     QQuickItem* show() { return harness.show(QStringLiteral("Views/ModelSettingsView.qml"), appState.get(), {620, 1900}); }

@@ -5,8 +5,10 @@
 #include "Platform/Linux/PortalAppearance.h"
 #include "PrivateSessionBus.h"
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "Views/DesktopAppearance.h"
 
+#include <QDeadlineTimer>
 #include <QMetaProperty>
 #include <QProcess>
 #include <QSignalSpy>
@@ -43,7 +45,7 @@ public:
         // Debian's own Python, which has the GObject bindings the deps script installs.
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         {QStringLiteral(PARLOVA_SOURCE_DIR "/tests/support/fake_portal.py"), address});
-        return m_process.waitForStarted(5000) && waitFor("ready");
+        return m_process.waitForStarted(hangGuardMs) && waitFor("ready");
     }
 
     // What Read answers with from now on: a value of D-Bus type `type` ("u" or "s"), or with
@@ -84,13 +86,15 @@ private:
     }
     bool waitFor(const QByteArray& word)
     {
-        for (int tries = 0; tries < 50; ++tries) {
+        const QDeadlineTimer deadline(hangGuardMs);
+        for (;;) {
             readLines();
             if (m_pending.removeOne(word))
                 return true;
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return false;
             m_process.waitForReadyRead(100);
         }
-        return false;
     }
 
     QProcess m_process;

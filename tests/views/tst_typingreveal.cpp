@@ -1,5 +1,6 @@
 // The pill's typing effect: what is on show after each new live text, character by character.
 #include "TestMain.h"
+#include "TestSupport.h"
 #include "Views/TypingReveal.h"
 
 #include <QSignalSpy>
@@ -26,7 +27,7 @@ private:
 
 bool waitUntilSettled(TypingReveal& reveal)
 {
-    return QTest::qWaitFor([&] { return !reveal.isRevealing(); }, 5000);
+    return QTest::qWaitFor([&] { return !reveal.isRevealing(); }, hangGuardMs);
 }
 
 } // namespace
@@ -121,7 +122,7 @@ void TestTypingReveal::aNewTextMidRevealContinuesFromWhatIsShown()
     TypingReveal reveal;
     reveal.setInterval(20);
     reveal.setText("Hello");
-    QVERIFY(QTest::qWaitFor([&] { return reveal.displayedText() == "Hel"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return reveal.displayedText() == "Hel"; }, hangGuardMs));
 
     ShownTexts texts(reveal);
     reveal.setText("Hello world");
@@ -143,7 +144,7 @@ void TestTypingReveal::aNewTextMidRevealThatDiffersLeavesNoStaleCharacters()
     TypingReveal reveal;
     reveal.setInterval(20);
     reveal.setText("Hello there");
-    QVERIFY(QTest::qWaitFor([&] { return reveal.displayedText() == "Hel"; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return reveal.displayedText() == "Hel"; }, hangGuardMs));
 
     reveal.setText("Help");
     QCOMPARE(reveal.displayedText(), QString("Help"));
@@ -157,7 +158,7 @@ void TestTypingReveal::emptyingMidRevealStaysEmpty()
     TypingReveal reveal;
     reveal.setInterval(20);
     reveal.setText("Hello world");
-    QVERIFY(QTest::qWaitFor([&] { return reveal.displayedText().size() >= 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return reveal.displayedText().size() >= 2; }, hangGuardMs));
     reveal.setText("");
     QTest::qWait(100);
     QCOMPARE(reveal.displayedText(), QString());

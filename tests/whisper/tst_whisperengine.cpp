@@ -20,10 +20,6 @@
 #include <thread>
 
 namespace {
-// Long enough for a run of hello-slow.bin in a Debug sanitizer build on a busy machine: only a hang
-// runs out of it.
-constexpr int hangGuardMs = 240000;
-
 QString model(const char* name)
 {
     return testModelsDir() + QLatin1Char('/') + QLatin1String(name);
@@ -195,7 +191,7 @@ private slots:
         engine->startStreaming([&](const TranscriptionSegment& segment) { received << segment; });
         for (int pass = 0; pass < 2; ++pass) {
             auto added = engine->addAudioSamples(tone(1.5));
-            QVERIFY(QTest::qWaitFor([&] { return added.isFinished(); }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return added.isFinished(); }, hangGuardMs));
         }
         QCOMPARE(received.size(), 2);
         QCOMPARE(received[0].text(), QString());

@@ -13,9 +13,10 @@
 
 namespace {
 
-bool settle(const QFuture<void>& future)
+template <typename T>
+bool settle(const QFuture<T>& future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 30000);
+    return QTest::qWaitFor([&] { return future.isFinished(); }, hangGuardMs);
 }
 
 QString failure(QFuture<void> future)
@@ -67,7 +68,7 @@ private slots:
 
         manager.setLanguage(QStringLiteral("en"));
         const QFuture<QString> text = manager.transcribe(QList<float>(16000 * 2, 0.f));
-        QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 30000));
+        QVERIFY(settle(text));
         QCOMPARE(text.result(), QStringLiteral("Hello world."));
     }
 
@@ -120,7 +121,7 @@ private slots:
         if (loads) {
             QCOMPARE(failure(load), QString());
             const QFuture<QString> text = manager.transcribe(QList<float>(16000 * 2, 0.f));
-            QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 30000));
+            QVERIFY(settle(text));
             QCOMPARE(text.result(), QStringLiteral("Hello world."));
             manager.unloadModel();
             return;
@@ -163,7 +164,7 @@ private slots:
         WhisperManager manager(models, server.baseUrl());
 
         manager.downloadModel(QStringLiteral("tiny-q5_1"));
-        QVERIFY(QTest::qWaitFor([&] { return !manager.state(QStringLiteral("tiny-q5_1")).isDownloading(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !manager.state(QStringLiteral("tiny-q5_1")).isDownloading(); }, hangGuardMs));
 
         if (!error.isEmpty()) {
             QCOMPARE(manager.state(QStringLiteral("tiny-q5_1")), ModelDownloadState::failed(error));
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(manager.selectedModelId(), QStringLiteral("small"));
 
         const QFuture<QString> text = manager.transcribe(QList<float>(16000 * 2, 0.f));
-        QVERIFY(QTest::qWaitFor([&] { return text.isFinished(); }, 30000));
+        QVERIFY(settle(text));
         QCOMPARE(text.result(), QStringLiteral("Hello world."));
         manager.unloadModel();
     }
