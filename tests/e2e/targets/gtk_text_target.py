@@ -254,8 +254,19 @@ def terminal_view(window):
     terminal.connect("contents-changed", prompt_shown)
     environment = ["PS1=$ ", "TERM=xterm-256color", "HISTFILE=/dev/null", "PATH=/usr/bin:/bin",
                    "INPUTRC=/dev/null"]
-    terminal.spawn_async(Vte.PtyFlags.DEFAULT, None, ["/bin/bash", "--norc", "--noprofile", "-i"], environment,
-                         GLib.SpawnFlags.DEFAULT, None, None, -1, None, None, None)
+    # The terminal has its pty before the shell starts. Terminal.spawn_async gives it the pty only
+    # once the shell runs, and taking it reads the pty's modes, adds the UTF-8 flag and writes them
+    # back: a shell whose line editor switched to raw mode in between is put back into the kernel's
+    # line mode, whose echo then shows a paste's bracketing escapes (^[[200~) where the line editor
+    # would have taken the paste.
+    pty = Vte.Pty.new_sync(Vte.PtyFlags.DEFAULT, None)
+    terminal.set_pty(pty)
+
+    def spawned(_, result):
+        terminal.watch_child(pty.spawn_finish(result)[1])
+
+    pty.spawn_async(None, ["/bin/bash", "--norc", "--noprofile", "-i"], environment, GLib.SpawnFlags.DEFAULT,
+                    None, None, -1, None, spawned)
 
 
 def other_kinds(args):
