@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/WhisperContext.h"
+#include "Core/WhisperRecognizer.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,14 @@ inline Arguments arguments(int argc, char** argv, const char* countName, int def
         std::exit(2);
     }
     return {QString::fromLocal8Bit(argv[1]), argc > 2 ? std::max(least, std::atoi(argv[2])) : defaultCount};
+}
+
+// The model opened in whisper.cpp directly, as the engine's recognizer opens it, with whisper.cpp
+// silenced; null when it cannot be opened.
+inline whisper_context* openDirectly(const QString& modelPath)
+{
+    WhisperRecognizer::silenceLogging();
+    return whisper_init_from_file_with_params(modelPath.toUtf8().constData(), WhisperRecognizer::contextParameters());
 }
 
 inline double median(std::vector<double> values)

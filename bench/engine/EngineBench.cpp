@@ -49,9 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s: %s\n", argv[1], error.what());
         return 1;
     }
-    WhisperRecognizer::silenceLogging();
-    whisper_context* raw = whisper_init_from_file_with_params(modelPath.toUtf8().constData(),
-                                                              WhisperRecognizer::contextParameters());
+    whisper_context* raw = BenchEngine::openDirectly(modelPath);
     if (!raw) {
         std::fprintf(stderr, "cannot load %s directly\n", argv[1]);
         return 1;

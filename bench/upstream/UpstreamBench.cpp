@@ -41,9 +41,7 @@ int main(int argc, char** argv)
     const int threads = WhisperContext::cpuCount();
     FILE* report = BenchEngine::takeStandardOutputForFigures();
 
-    WhisperRecognizer::silenceLogging();
-    whisper_context* engine = whisper_init_from_file_with_params(modelPath.toUtf8().constData(),
-                                                                 WhisperRecognizer::contextParameters());
+    whisper_context* engine = BenchEngine::openDirectly(modelPath);
     if (!engine) {
         std::fprintf(stderr, "cannot load %s\n", argv[1]);
         return 1;
